@@ -1,0 +1,45 @@
+#pragma once
+// The computer's move choice and the counting on a hand and a memory of plays.
+// Plain C++: no widget, so it can be swept by tables of cases and run fast in the match runner.
+
+#include <string>
+#include <vector>
+
+namespace escolha {
+
+struct valores {
+  int v1;  // valor1 as the tile holds it now
+  int v2;  // valor2
+};
+
+// One seat as the move choice sees it.
+struct situacao {
+  std::vector<valores> mao;      // the hand, in hand order
+  std::vector<valores> jogadas;  // the tiles played this round, in order (entry 1 first)
+  std::string nome;
+  int pontaescolhida = -1;
+};
+
+// Tile results are indices into mao, -1 for none.
+int contanamao(const situacao& s, int v);
+int contajogadas(const situacao& s, int v);
+int somamao(const situacao& s);
+bool temcarroca(const situacao& s, int v);
+int pegacarroca(const situacao& s, int v);
+int carrocaboa(situacao& s, int a, int b);
+int trancaponta(situacao& s, int a, int b);
+int escolhepedra(situacao& s, int a, int b);
+
+int primeirapedra(situacao& s, int a, int b);
+int ultimapedra(situacao& s, int a, int b);
+int pontacheia(situacao& s, int a, int b);
+int pontaconhecida(situacao& s, int a, int b);
+int pontatrancada(situacao& s, int a, int b);
+int pontafavorita(situacao& s, int a, int b);
+int carrocafavorita(situacao& s, int a, int b);
+
+// Text notation for tests and tools: "3-5" and hands as "0-5 1-3 2-5 5-5".
+std::vector<valores> lemao(const std::string& texto);
+std::string escreve(const valores& v);
+
+}  // namespace escolha

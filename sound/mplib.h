@@ -1,0 +1,91 @@
+#pragma once
+// The game's voice: one process-wide queue of clip file names, one player, one 50 ms timer.
+// Thread rule: call everything here from the UI thread only; the waits re-enter the event loop,
+// so any handler may run inside them.
+
+#include <QByteArray>
+#include <QObject>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "edicao.h"
+
+namespace mplib {
+
+// The player of the queue: opens a named WAV from the working folder, plays without blocking,
+// stops synchronously and says whether it is playing.
+class tocador {
+ public:
+  virtual ~tocador() = default;
+  // Opens the file (closing any clip still open). False with a reason when it cannot.
+  virtual bool abre(const std::string& arquivo, std::string& erro) = 0;
+  // Starts the open clip and returns at once. False with a reason when it cannot.
+  virtual bool toca(std::string& erro) = 0;
+  // Stops the clip; done when it returns.
+  virtual void para() = 0;
+  virtual bool tocando() = 0;
+};
+
+// The real back end on SDL2_mixer (falls back to SDL's dummy driver without a sound card).
+std::unique_ptr<tocador> tocadorsdl();
+// A device-less player for tests: a clip "plays" for the length its WAV header gives.
+std::unique_ptr<tocador> tocadorsemsom();
+
+// Must be called before the first queuing operation; both default to the later edition and
+// the SDL player. Tests call reinicia() between cases.
+void defineedicao(edicao e);
+edicao edicaoatual();
+void usatocador(std::unique_ptr<tocador> p);
+// Drops the queue, the player and the timer and clears the journal, as at process start.
+void reinicia();
+
+extern bool mudo;
+
+void falar(const std::string& nome);
+void falarsempre(const std::string& nome);
+void falaragora(const std::string& nome = std::string());
+bool falando();
+bool calado();
+
+// Waits for the voice. Each processes events at least once before its first test, and sleeps
+// between events instead of spinning.
+void esperacalado();                                    // until the queue is silent
+void esperafalando();                                   // while a clip plays
+void animaatecalado(const std::function<void()>& passo);  // repeat passo until silent
+
+// Owns the timer's handler.
+class tavanca : public QObject {
+  Q_OBJECT
+ public slots:
+  void avanca();
+};
+
+// The journal, through which tests hear the queue.
+struct registro {
+  enum tipo { enfileirado, iniciado, falhou, embutido };
+  tipo t;
+  std::string nome;
+};
+const std::vector<registro>& diario();
+std::vector<std::string> iniciados();    // names of the clips started, in order
+std::vector<std::string> enfileirados();  // names of the clips queued, in order
+void limpadiario();
+
+// The embedded sounds of the tiles: played from memory on a channel of their own, apart from
+// the queue and from mudo; a new one cuts the one playing. espera: return only when it ends.
+void tocaembutido(const std::string& nome, const QByteArray& wav, bool espera);
+
+// Screen-reader hand-off (real on Windows, nothing elsewhere unless a finder is injected).
+class buscajanela {
+ public:
+  virtual ~buscajanela() = default;
+  virtual bool existe(const std::string& titulo) = 0;
+  virtual void pedefechar(const std::string& titulo) = 0;
+};
+void defineleitor(std::unique_ptr<buscajanela> b, std::string marcador);
+void calaleitor();
+void liberaleitor();
+
+}  // namespace mplib

@@ -1,0 +1,91 @@
+#pragma once
+// The table: 28 tiles, four seats, the chain on the table area, the round flow and the reports.
+// Thread rule: UI thread only; shuffle, deal and every move wait for the voice by re-entering
+// the event loop, so key handlers run inside them (suavez keeps a second move out).
+
+#include <QStringList>
+#include <QWidget>
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <random>
+#include <string>
+
+#include "edicao.h"
+
+class QScrollArea;
+class tpedradomino;
+class tpessdomino;
+
+class tdomino : public QWidget {
+  Q_OBJECT
+ public:
+  explicit tdomino(QWidget* owner, edicao e = edicao::zumbar);
+
+  int ultima1 = 0;
+  int ultima2 = 0;
+  int jogadores = 0;
+  std::function<void(tdomino*)> OnTerminateRodada;
+  std::function<void(tdomino*)> OnTerminatejogo;
+  std::function<void(tdomino*)> OnEmbaralhando;
+  bool suavez = false;
+  QStringList placar;
+  QScrollArea* mesa = nullptr;
+  int namesa = 0;
+  int ponta1 = -1;
+  int ponta2 = -1;
+  std::array<tpedradomino*, 28> pedra{};
+  std::array<tpessdomino*, 5> jogador{};  // seats 1..4; index 0 unused
+  int totalpedras = 0;
+  bool fimdepartida = false;
+  int Tag = 0;
+
+  bool viewmao() const { return viewmao_; }
+  void setviewmao(bool v);
+  edicao ed() const { return edicao_; }
+
+  // The widget the tiles on the table lie on (inside the scrolling mesa).
+  QWidget* areamesa() const;
+
+  virtual void embaralha();
+  virtual void distribui();
+  int quemsai();
+  void montacasas();
+  void fechamao();
+  void jogapedra(tpedradomino* t, int r);
+
+  void novapartida();
+  void novarodada();
+  void saida();
+  void jogahumano(int r);
+  void jogamaquinas();
+  void clicapedra(tpedradomino* sender);
+  void fimderodada(int a);
+  void falavencedor();
+  void falapontas();
+  void falapedras();
+  void falapontos();
+
+  // Tests and tools only: replay deals from a seed instead of the clock.
+  static void sementefixa(std::optional<std::uint32_t> s);
+  // The table invariants of a round; empty when they hold, else what is wrong.
+  std::string confere() const;
+
+ protected:
+  bool focusNextPrevChild(bool next) override;
+
+ private:
+  void semeia();
+  int sorteia(int de, int ate);  // uniform in [de, ate]
+
+  edicao edicao_;
+  bool viewmao_ = true;
+  // Tab order of the tiles on the table: the ponta1 side from its open end inwards, then the
+  // opening double six and the ponta2 side outwards.
+  std::deque<tpedradomino*> ordemmesa_;
+  std::mt19937 gerador_;
+
+  friend class tdominoteste;
+};
