@@ -10,6 +10,7 @@ namespace escolha {
 struct valores {
   int v1;  // valor1 as the tile holds it now
   int v2;  // valor2
+  bool operator==(const valores&) const = default;
 };
 
 // One seat as the move choice sees it.
@@ -39,7 +40,9 @@ int pontafavorita(situacao& s, int a, int b);
 int carrocafavorita(situacao& s, int a, int b);
 
 // Text notation for tests and tools: "3-5" and hands as "0-5 1-3 2-5 5-5".
+// lemao throws std::invalid_argument on a token that is not a tile "x-y" with x, y in 0..6.
 std::vector<valores> lemao(const std::string& texto);
 std::string escreve(const valores& v);
+std::string escreve(const std::vector<valores>& mao);  // the same notation, one space apart
 
 }  // namespace escolha
