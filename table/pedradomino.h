@@ -12,6 +12,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "edicao.h"
 
@@ -72,6 +73,10 @@ class tdomino : public QWidget {
   static void sementefixa(std::optional<std::uint32_t> s);
   // The table invariants of a round; empty when they hold, else what is wrong.
   std::string confere() const;
+  // Tests and tools only: a shuffle, then the given hands instead of a random deal, seat 1
+  // first, each hand in the order written, e.g. {"6-6 1-2", "0-0 3-4"}; tiles named in no hand
+  // stay undealt on the table area. Call saida() next to open the round.
+  void arrumamaos(const std::vector<std::string>& maos);
 
  protected:
   bool focusNextPrevChild(bool next) override;
@@ -82,6 +87,10 @@ class tdomino : public QWidget {
 
   edicao edicao_;
   bool viewmao_ = true;
+  // Openings and moves under way. Their waits for the voice process events, so a click or key
+  // could start another move inside one and lay tiles on a chain that is half updated, or on the
+  // next round's table; a move asked for while this is not 0 is refused.
+  int emjogo_ = 0;
   // Tab order of the tiles on the table: the ponta1 side from its open end inwards, then the
   // opening double six and the ponta2 side outwards.
   std::deque<tpedradomino*> ordemmesa_;
