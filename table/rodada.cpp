@@ -1,0 +1,248 @@
+// The round flow of the table: match and round start, the opening, the human's move, the
+// computers' turns, the end of a round with its points and the match log.
+// Thread rule: UI thread only; every move waits for the voice inside jogapedra, so key and mouse
+// handlers run inside it (suavez and emjogo_ keep a second move out).
+
+#include <QApplication>
+#include <QScrollArea>
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "escolha.h"
+#include "mplib.h"
+#include "nomes.h"
+#include "pedradomino.h"
+#include "pedras.h"
+#include "pessdomino.h"
+
+namespace {
+
+// Marks an opening or a move as under way for as long as it lives.
+class emjogo {
+ public:
+  explicit emjogo(int& n) : n_(n) { ++n_; }
+  ~emjogo() { --n_; }
+  emjogo(const emjogo&) = delete;
+  emjogo& operator=(const emjogo&) = delete;
+
+ private:
+  int& n_;
+};
+
+void falanome(const tpessdomino* s) { mplib::falar(nomes::clipnome(s->nome)); }
+
+// A seat's move is announced after it is made: its name, then the new ends or the pass.
+void anunciajogada(const tdomino& d, const tpessdomino* s, bool jogou) {
+  falanome(s);
+  if (jogou) {
+    mplib::falar("namesa.wav");
+    mplib::falar(nomes::clipvalor(d.ponta1));
+    mplib::falar("e.wav");
+    mplib::falar(nomes::clipvalor(d.ponta2));
+  } else {
+    mplib::falar("boo.wav");
+  }
+}
+
+}  // namespace
+
+void tdomino::novapartida() {
+  emjogo marca(emjogo_);
+  mplib::esperafalando();
+  placar.clear();
+  placar << QStringLiteral("** Inicio do jogo **");
+  fimdepartida = false;
+  for (int s = 1; s <= 4; ++s) {
+    jogador[s]->setpontos(0);
+    jogador[s]->venceu = false;
+  }
+  repaint();
+  embaralha();
+  repaint();
+  distribui();
+  repaint();
+  saida();
+  Tag = 1;
+  // Directly, not through the setter: the fresh hand already has its tab stops and no prompt
+  // is wanted here.
+  viewmao_ = true;
+}
+
+void tdomino::novarodada() {
+  emjogo marca(emjogo_);
+  // The announcements of the round just finished are heard to the end before the shuffle.
+  mplib::esperacalado();
+  mplib::esperafalando();
+  embaralha();
+  distribui();
+  saida();
+  viewmao_ = true;
+}
+
+void tdomino::saida() {
+  emjogo marca(emjogo_);
+  const int o = quemsai();
+  // Only a dealt table has an opener; anything else would index past the seats.
+  if (o < 1 || o > jogadores || o > 4) return;
+  if (o == 1) mplib::falar("quemsai.wav");
+  falanome(jogador[o]);
+  mplib::falar("namesa.wav");
+  mplib::falar("6.wav");
+  mplib::falar("e.wav");
+  mplib::falar("6.wav");
+  // jogapedra waits for silence before laying the tile, so the sentence comes first.
+  jogapedra(pedra[totalpedras - 1], -1);
+  for (int s = o + 1; s <= jogadores && s <= 4; ++s) {
+    tpessdomino* j = jogador[s];
+    tpedradomino* t = j->escolhepedra(ponta1, ponta2);
+    jogapedra(t, j->pontaescolhida);
+    anunciajogada(*this, j, t != nullptr);
+  }
+  falapontas();
+  if (ed() == edicao::zumbar) suavez = true;
+}
+
+void tdomino::jogahumano(int r) {
+  const bool turno = ed() == edicao::zumbar;
+  if (turno && !suavez) return;
+  if (emjogo_ > 0) return;
+  emjogo marca(emjogo_);
+  tpessdomino* humano = jogador[1];
+  const int n = humano->npedras;
+  // Only a tile of the human's own hand is played; a computer's tile or a tile on the table that
+  // holds the focus (after a click) makes the move a pass.
+  auto* t = qobject_cast<tpedradomino*>(QApplication::focusWidget());
+  if (t != nullptr && t->dono == 1) jogapedra(t, r);
+  if (turno) suavez = false;
+  anunciajogada(*this, humano, humano->npedras != n);
+}
+
+void tdomino::jogamaquinas() {
+  if (emjogo_ > 0) return;
+  emjogo marca(emjogo_);
+  int s = 1;
+  if (jogador[1]->npedras > 0) {
+    do {
+      ++s;
+      tpessdomino* j = jogador[s];
+      tpedradomino* t = j->escolhepedra(ponta1, ponta2);
+      jogapedra(t, j->pontaescolhida);
+      anunciajogada(*this, j, t != nullptr);
+    } while (s < jogadores && s < 4 && jogador[s]->npedras > 0);
+  }
+  if (ed() == edicao::zumbar) suavez = true;
+  falapontas();
+  if (jogador[s]->npedras == 0) {
+    fimderodada(s);
+    return;
+  }
+  // Blocked round: the move choice is the judge of whether a seat can still play.
+  int podem = 0;
+  for (int i = 1; i <= jogadores && i <= 4; ++i) {
+    if (jogador[i]->escolhepedra(ponta1, ponta2) != nullptr) ++podem;
+  }
+  if (podem != 0) return;
+  int m = 255;
+  for (int i = 1; i <= jogadores && i <= 4; ++i) m = std::min(m, jogador[i]->somamao());
+  int empatados = 0;
+  int w = 0;
+  for (int i = 1; i <= jogadores && i <= 4; ++i) {
+    if (jogador[i]->somamao() == m) {
+      if (empatados == 0) w = i;
+      ++empatados;
+    }
+  }
+  fimderodada(empatados > 1 ? 0 : -w);
+}
+
+void tdomino::clicapedra(tpedradomino* sender) {
+  const bool turno = ed() == edicao::zumbar;
+  if (turno && !suavez) return;
+  if (emjogo_ > 0 || sender == nullptr) return;
+  const int d = sender->dono;
+  if (d > 1) return;
+  if (d == 1) {
+    emjogo marca(emjogo_);  // the focus read-out may hold the thread for a while
+    sender->setFocus(Qt::MouseFocusReason);
+    return;
+  }
+  if (pedrafocada == nullptr) return;
+  {
+    emjogo marca(emjogo_);
+    pedrafocada->setFocus(Qt::MouseFocusReason);
+  }
+  const auto carrega = [sender](int v) { return sender->valor1() == v || sender->valor2() == v; };
+  int r;
+  if (carrega(ponta1)) {
+    r = ponta1;
+  } else if (carrega(ponta2)) {
+    r = ponta2;
+  } else {
+    return;
+  }
+  jogahumano(r);
+  jogamaquinas();
+}
+
+void tdomino::fimderodada(int a) {
+  const int w = std::abs(a);
+  if (w > jogadores || w > 4) return;
+  // The round is over: no move until the next opening, whose waits a key may otherwise
+  // interrupt with a move on the finished round.
+  if (ed() == edicao::zumbar) suavez = false;
+  if (a == 0) {
+    placar << QStringLiteral("ANULADA por empate.");
+    mplib::falar("anula.wav");
+    if (OnTerminateRodada) OnTerminateRodada(this);
+    return;
+  }
+  tpessdomino* j = jogador[w];
+  int ganho = 1;
+  if (a > 0 && ponta1 == ponta2) ganho = 2;
+  j->setpontos(j->pontos() + ganho);
+  falanome(j);
+  QString linha = QString::fromStdString(j->nome);
+  if (a > 0) {
+    linha += QStringLiteral(" bateu.");
+    mplib::falar("bateucom.wav");
+    mplib::falar(nomes::clipvalor(ultima1));
+    mplib::falar("e.wav");
+    mplib::falar(nomes::clipvalor(ultima2));
+  } else {
+    linha += QStringLiteral(" Ganhou por pontos.");
+    mplib::falar("gpontos.wav");
+  }
+  placar << linha;
+  if (j->venceu) {
+    fimdepartida = true;
+    placar << QStringLiteral("** ") + QString::fromStdString(j->nome) +
+                  QStringLiteral(" Venceu a partida. **");
+    falavencedor();
+    if (OnTerminatejogo) OnTerminatejogo(this);
+  } else if (OnTerminateRodada) {
+    OnTerminateRodada(this);
+  }
+}
+
+void tdomino::arrumamaos(const std::vector<std::string>& maos) {
+  embaralha();
+  const int n = std::min<int>(static_cast<int>(maos.size()), 4);
+  for (int s = 1; s <= n; ++s) {
+    for (const escolha::valores& v : escolha::lemao(maos[s - 1])) {
+      for (tpedradomino* t : pedra) {
+        const bool esta = (t->valor1() == v.v1 && t->valor2() == v.v2) ||
+                          (t->valor1() == v.v2 && t->valor2() == v.v1);
+        if (esta && t->dono == -1) {
+          jogador[s]->recebepedra(t);
+          break;
+        }
+      }
+    }
+  }
+  namesa = 0;
+  ponta1 = -1;
+  ponta2 = -1;
+  mesa->setVisible(true);
+}
