@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -40,6 +41,10 @@ edicao edicaoatual();
 void usatocador(std::unique_ptr<tocador> p);
 // Drops the queue, the player and the timer and clears the journal, as at process start.
 void reinicia();
+// Opens the audio device once for the process; without a sound card SDL's dummy driver keeps
+// the game at the pace of its clips, and that is said once on stderr. False only when not even
+// that opens. The queue calls it itself; the earlier edition's music plays on the same device.
+bool abreaudio();
 
 extern bool mudo;
 
@@ -51,8 +56,8 @@ bool calado();
 
 // Waits for the voice. Each processes events at least once before its first test, and sleeps
 // between events instead of spinning.
-void esperacalado();                                    // until the queue is silent
-void esperafalando();                                   // while a clip plays
+void esperacalado();                                      // until the queue is silent
+void esperafalando();                                     // while a clip plays
 void animaatecalado(const std::function<void()>& passo);  // repeat passo until silent
 
 // Owns the timer's handler.
@@ -67,15 +72,19 @@ struct registro {
   enum tipo { enfileirado, iniciado, falhou, embutido };
   tipo t;
   std::string nome;
+  std::chrono::steady_clock::time_point quando{};
 };
 const std::vector<registro>& diario();
-std::vector<std::string> iniciados();    // names of the clips started, in order
+std::vector<std::string> iniciados();     // names of the clips started, in order
 std::vector<std::string> enfileirados();  // names of the clips queued, in order
 void limpadiario();
 
 // The embedded sounds of the tiles: played from memory on a channel of their own, apart from
 // the queue and from mudo; a new one cuts the one playing. espera: return only when it ends.
 void tocaembutido(const std::string& nome, const QByteArray& wav, bool espera);
+bool embutidotocando();
+// Tests of the tiles: the embedded sounds take the time their WAV header gives, with no device.
+void embutidossemsom(bool sim);
 
 // Screen-reader hand-off (real on Windows, nothing elsewhere unless a finder is injected).
 class buscajanela {

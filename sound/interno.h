@@ -1,0 +1,32 @@
+#pragma once
+// What the parts of the sound module share and nobody else needs.
+
+#include <chrono>
+#include <string>
+
+namespace mplib::interno {
+
+// Reads a WAV image the way a strict player would: RIFF/WAVE, a fmt chunk before the data chunk,
+// a data chunk that is all there. Gives the playing time (data bytes over byte rate).
+bool lewav(const char* dados, std::size_t tamanho, std::chrono::microseconds& duracao,
+           std::string& erro);
+// The same for a file; a missing, unreadable or non-regular file is an error.
+bool learquivo(const std::string& arquivo, std::chrono::microseconds& duracao, std::string& erro);
+
+// Says once per name on stderr that a sound could not be played.
+void relata(const std::string& nome, const std::string& erro);
+void esquecerelatos();
+
+// The embedded-sound channel.
+void paraembutido();
+
+// The queue's tick, counted so that a scatter runs at most one pass per tick.
+unsigned long tiques();
+// Whether a running timer will wake a sleeping wait; when not, the wait ticks by itself.
+bool timerativo();
+void avancasemtimer();
+
+void reinicialeitor();
+void anotaembutido(const std::string& nome);
+
+}  // namespace mplib::interno

@@ -1,0 +1,229 @@
+#include "mplib.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <cstdio>
+#include <deque>
+#include <filesystem>
+#include <set>
+
+#include "interno.h"
+
+namespace mplib {
+
+bool mudo = false;
+
+namespace {
+
+// Module-level for the whole process, as the game has one voice; reinicia() brings it back to
+// the state at start. Deliberately never destroyed: the timer must not outlive the application
+// object in a static destructor.
+struct estado {
+  edicao ed = edicao::zumbar;
+  bool criado = false;
+  std::deque<std::string> fila;
+  std::unique_ptr<tocador> escolhido;  // handed in before creation
+  std::unique_ptr<tocador> player;
+  std::unique_ptr<tavanca> dono;
+  std::unique_ptr<QTimer> timer;
+  std::vector<registro> diario;
+  std::set<std::string> relatados;
+  unsigned long tiques = 0;
+};
+
+estado& st() {
+  static estado* e = new estado;
+  return *e;
+}
+
+void anota(registro::tipo t, const std::string& nome) {
+  st().diario.push_back({t, nome, std::chrono::steady_clock::now()});
+}
+
+const char* programa() { return st().ed == edicao::zumbarino ? "zumbarino" : "zumbar"; }
+
+bool existe(const std::string& nome) {
+  if (nome.empty()) return false;
+  std::error_code e;
+  return std::filesystem::exists(nome, e);
+}
+
+// Without an application object there is no event loop to tick the timer; the waits then tick
+// the queue themselves. A timer is made as soon as an application exists.
+void garantetimer() {
+  auto& s = st();
+  if (s.timer || !QCoreApplication::instance()) return;
+  s.timer = std::make_unique<QTimer>();
+  s.timer->setInterval(50);
+  s.timer->setTimerType(Qt::PreciseTimer);
+  QObject::connect(s.timer.get(), &QTimer::timeout, s.dono.get(), &tavanca::avanca);
+}
+
+void paratimer() {
+  if (st().timer) st().timer->stop();
+}
+
+// Starting the timer again restarts its period, so the next tick is a full 50 ms away.
+void ligatimer() {
+  garantetimer();
+  if (st().timer) st().timer->start();
+}
+
+void iniciafala() {
+  auto& s = st();
+  mudo = false;
+  s.player = s.escolhido ? std::move(s.escolhido) : tocadorsdl();
+  s.dono = std::make_unique<tavanca>();
+  garantetimer();
+  s.fila.clear();
+  s.criado = true;
+}
+
+void avancafila() {
+  auto& s = st();
+  if (falando()) return;
+  if (s.fila.empty()) return;
+  const std::string nome = s.fila.front();
+  paratimer();
+  s.fila.pop_front();
+  std::string erro;
+  if (s.player->abre(nome, erro) && s.player->toca(erro)) {
+    anota(registro::iniciado, nome);
+  } else {
+    // The clip has left the queue; the voice goes on with the next one at the next tick.
+    anota(registro::falhou, nome);
+    interno::relata(nome, erro);
+  }
+  ligatimer();
+}
+
+void enfileira(const std::string& nome) {
+  if (!existe(nome)) return;
+  if (!st().criado) iniciafala();
+  paratimer();
+  st().fila.push_back(nome);
+  anota(registro::enfileirado, nome);
+  ligatimer();
+  avancafila();
+}
+
+}  // namespace
+
+void tavanca::avanca() {
+  ++st().tiques;
+  avancafila();
+}
+
+void defineedicao(edicao e) { st().ed = e; }
+
+edicao edicaoatual() { return st().ed; }
+
+void usatocador(std::unique_ptr<tocador> p) {
+  auto& s = st();
+  if (s.criado) {
+    if (s.player) s.player->para();
+    s.player = std::move(p);
+  } else {
+    s.escolhido = std::move(p);
+  }
+}
+
+void reinicia() {
+  auto& s = st();
+  if (s.player) s.player->para();
+  s.timer.reset();
+  s.dono.reset();
+  s.player.reset();
+  s.escolhido.reset();
+  s.fila.clear();
+  s.diario.clear();
+  s.relatados.clear();
+  s.criado = false;
+  s.ed = edicao::zumbar;
+  s.tiques = 0;
+  mudo = false;
+  interno::paraembutido();
+  embutidossemsom(false);
+  interno::reinicialeitor();
+}
+
+void falar(const std::string& nome) {
+  if (mudo) return;
+  enfileira(nome);
+}
+
+void falarsempre(const std::string& nome) { enfileira(nome); }
+
+void falaragora(const std::string& nome) {
+  if (mudo) return;
+  if (!nome.empty() && !existe(nome)) return;
+  auto& s = st();
+  if (!s.criado) iniciafala();
+  paratimer();
+  s.fila.clear();
+  if (falando()) s.player->para();
+  if (!nome.empty()) {
+    s.fila.push_back(nome);
+    anota(registro::enfileirado, nome);
+  }
+  ligatimer();
+  avancafila();
+}
+
+bool falando() {
+  auto& s = st();
+  return s.criado && s.player && s.player->tocando();
+}
+
+bool calado() {
+  auto& s = st();
+  if (!s.criado) return true;
+  // The earlier edition only looked at the queue, so its waits end as the last clip starts.
+  if (s.ed == edicao::zumbarino) return s.fila.empty();
+  return s.fila.empty() && !falando();
+}
+
+const std::vector<registro>& diario() { return st().diario; }
+
+std::vector<std::string> iniciados() {
+  std::vector<std::string> r;
+  for (const auto& d : st().diario)
+    if (d.t == registro::iniciado) r.push_back(d.nome);
+  return r;
+}
+
+std::vector<std::string> enfileirados() {
+  std::vector<std::string> r;
+  for (const auto& d : st().diario)
+    if (d.t == registro::enfileirado) r.push_back(d.nome);
+  return r;
+}
+
+void limpadiario() { st().diario.clear(); }
+
+namespace interno {
+
+void relata(const std::string& nome, const std::string& erro) {
+  if (!st().relatados.insert(nome).second) return;
+  std::fprintf(stderr, "%s: não foi possível tocar \"%s\": %s\n", programa(), nome.c_str(),
+               erro.c_str());
+  std::fflush(stderr);
+}
+
+void esquecerelatos() { st().relatados.clear(); }
+
+unsigned long tiques() { return st().tiques; }
+
+bool timerativo() { return st().timer && st().timer->isActive(); }
+
+void avancasemtimer() {
+  if (!st().criado) return;
+  ++st().tiques;
+  avancafila();
+}
+
+void anotaembutido(const std::string& nome) { anota(registro::embutido, nome); }
+
+}  // namespace interno
+
+}  // namespace mplib

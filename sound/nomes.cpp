@@ -1,0 +1,46 @@
+#include "nomes.h"
+
+namespace nomes {
+
+std::string clipnome(const std::string& nome) { return nome + ".wav"; }
+
+std::string clipvalor(int v) { return std::to_string(v) + ".wav"; }
+
+std::string clipn(int n) { return std::to_string(n) + "n.wav"; }
+
+// Tiles are counted in the feminine ("uma", "duas") up to two; from three on the words have one
+// form, recorded once as the n clips.
+std::string clipcontagem(int n) {
+  if (n >= 0 && n <= 2) return std::to_string(n) + "a.wav";
+  return clipn(n);
+}
+
+std::string clipopo(int k) { return "opo" + std::to_string(k) + ".wav"; }
+
+const std::vector<std::string>& elenco() {
+  static const std::vector<std::string> nomes{"bambu",  "dardo",  "espora",  "faisca", "gaviao",
+                                              "jabuti", "lontra", "marreco", "nevoa",  "pipoca",
+                                              "quati",  "tucano", "vagalume"};
+  return nomes;
+}
+
+const std::vector<std::string>& catalogo() {
+  static const std::vector<std::string> clipes = [] {
+    std::vector<std::string> c{
+        "mexe1.wav",    "dom1.wav",   "mexe2.wav",    "dom3.wav",     "dom2.wav",     "quemsai.wav",
+        "namesa.wav",   "boo.wav",    "namesaha.wav", "e.wav",        "tem.wav",      "ponto.wav",
+        "pontos.wav",   "pedra.wav",  "pedras.wav",   "bateucom.wav", "gpontos.wav",  "anula.wav",
+        "vencedor.wav", "palmas.wav", "pedrames.wav", "pedrasao.wav", "qualpont.wav", "fimjogo.wav",
+        "inic1.wav",    "inic2.wav",  "jogarout.wav", "sim.wav",      "nao.wav"};
+    for (const auto& n : elenco()) c.push_back(clipnome(n));
+    for (int v = 0; v <= 6; ++v) c.push_back(clipvalor(v));
+    // "2n.wav", the first item of the player count list, is one of these.
+    for (int n = 0; n <= 14; ++n) c.push_back(clipn(n));
+    for (int n = 0; n <= 2; ++n) c.push_back(clipcontagem(n));
+    for (int k = 1; k <= 4; ++k) c.push_back(clipopo(k));
+    return c;
+  }();
+  return clipes;
+}
+
+}  // namespace nomes
