@@ -13,10 +13,10 @@ class tpedradomino : public QWidget {
  public:
   explicit tpedradomino(QWidget* owner, edicao e = edicao::zumbar);
 
-  bool Mute = false;  // later edition only: the focus plays just the click
-  std::function<void(tpedradomino*)> OnClick;      // the table binds it to repassaclique
-  std::function<void(tpedradomino*)> OnNewclick;   // the table binds it to clicapedra
-  std::function<void(tpedradomino*)> OnDblClick;   // raised by Enter in the later edition
+  bool Mute = false;                           // later edition only: the focus plays just the click
+  std::function<void(tpedradomino*)> OnClick;  // the table binds it to repassaclique
+  std::function<void(tpedradomino*)> OnNewclick;  // the table binds it to clicapedra
+  std::function<void(tpedradomino*)> OnDblClick;  // raised by Enter in the later edition
   int dono = -1;  // -1 undealt, 0 on the table, 1..4 the seat that holds it
 
   bool vertical() const { return vertical_; }
@@ -28,6 +28,13 @@ class tpedradomino : public QWidget {
   bool aberta() const { return aberta_; }
   void setaberta(bool a);
   edicao ed() const { return edicao_; }
+
+  // A tab stop is walked by the Tab key; any tile still takes the focus when clicked.
+  bool tabstop() const;
+  void settabstop(bool t);
+  // Gives the tile another parent and keeps it shown or hidden as it was: a Qt parent change
+  // would hide it, and the hidden double blank of a three-player round must stay hidden.
+  void mudapai(QWidget* pai);
 
   void redesenha();
   void desenhavertical(int a, int b);
@@ -46,12 +53,15 @@ class tpedradomino : public QWidget {
 
  private:
   enum class face { verso, vertical, horizontal };
+  void desenha(face f);
+
   edicao edicao_;
   bool vertical_ = true;
   int valor1_ = 0;
   int valor2_ = 0;
   bool aberta_ = false;
   face face_ = face::verso;  // what the last drawing operation put on the tile
+  bool azul_ = false;        // the ink of that drawing: blue when the tile had the focus then
 };
 
 // The face-up tile of seat 1 that took the focus last, or none. The tile writes it; the table

@@ -1,0 +1,295 @@
+// The table component: creation, shuffle, deal, the switch between walking the hand and the
+// table, and the Tab walk itself. Putting a tile down is in jogada.cpp; the round flow and the
+// spoken reports in rodada.cpp and relatos.cpp.
+
+#include "pedradomino.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QPalette>
+#include <QScrollArea>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <sstream>
+
+#include "mesainterna.h"
+#include "mplib.h"
+#include "pedrames.h"
+#include "pedras.h"
+#include "pessdomino.h"
+
+namespace {
+
+std::optional<std::uint32_t> semente;
+
+// The later edition waits until the queue is silent; the earlier one only while a clip plays.
+void espera(edicao e) {
+  if (e == edicao::zumbarino)
+    mplib::esperafalando();
+  else
+    mplib::esperacalado();
+}
+
+// The earlier edition scatters for as long as a clip plays, one pass per tick of the voice,
+// processing events in between so the game stays responsive.
+void animaenquantofala(const std::function<void()>& passo) {
+  do {
+    passo();
+    if (!mplib::falando()) break;
+    QEventLoop laco;
+    QTimer::singleShot(50, &laco, &QEventLoop::quit);
+    laco.exec();
+  } while (mplib::falando());
+}
+
+}  // namespace
+
+// The table area grows past the visible 490 x 290 only when a tile lies beyond it (slot 18 of
+// the ponta2 path reaches x 495); then the scroll bars appear.
+void ajustaarea(QWidget* area) {
+  QRect r(0, 0, 1, 1);
+  for (QObject* o : area->children())
+    if (auto* w = qobject_cast<QWidget*>(o); w && !w->isHidden()) r |= w->geometry();
+  area->setMinimumSize(r.right() + 1, r.bottom() + 1);
+}
+
+tdomino::tdomino(QWidget* owner, edicao e) : QWidget(owner), edicao_(e) {
+  viewmao_ = true;
+  pedrafocada = nullptr;
+  setGeometry(0, 0, 630, 430);
+
+  totalpedras = 0;
+  mesa = new QScrollArea(this);
+  mesa->setFrameShape(QFrame::NoFrame);
+  mesa->setFocusPolicy(Qt::NoFocus);
+  mesa->setGeometry(70, 70, 490, 290);
+  mesa->setWidgetResizable(true);
+  auto* area = new QWidget;
+  area->setFocusPolicy(Qt::NoFocus);
+  QPalette pal = area->palette();
+  pal.setColor(QPalette::Window, QApplication::palette().color(QPalette::Dark));
+  area->setPalette(pal);
+  area->setAutoFillBackground(true);
+  mesa->setWidget(area);
+  mesa->viewport()->setFocusPolicy(Qt::NoFocus);
+  mesa->show();
+
+  ponta2 = -1;
+  ponta1 = -1;
+  namesa = 0;
+
+  for (int a = 0; a <= 6; ++a) {
+    for (int b = a; b <= 6; ++b) {
+      auto* t = new tpedradomino(this, e);
+      pedra[totalpedras] = t;
+      t->OnClick = [t](tpedradomino* s) { t->repassaclique(s); };
+      t->OnNewclick = [this](tpedradomino* s) { clicapedra(s); };
+      t->setvalor1(a);
+      t->setvalor2(b);
+      t->move(10, 10);
+      ++totalpedras;
+    }
+  }
+
+  for (int s = 1; s <= 4; ++s) {
+    auto* j = new tpessdomino(this);
+    jogador[s] = j;
+    j->setnumero(s);
+    j->hide();
+    j->setFocusPolicy(Qt::NoFocus);
+  }
+}
+
+QWidget* tdomino::areamesa() const { return mesa->widget(); }
+
+void tdomino::montacasas() { pedrames::montacasas(); }
+
+void tdomino::embaralha() {
+  if (edicao_ == edicao::zumbar) suavez = false;
+  pedrafocada = nullptr;
+  montacasas();
+  mplib::falar("mexe1.wav");
+  for (int s = 1; s <= 4; ++s) {
+    jogador[s]->hide();
+    jogador[s]->njogadas = 0;
+    jogador[s]->npedras = 0;
+  }
+  espera(edicao_);
+  mplib::falarsempre("dom1.wav");
+  semeia();
+
+  QWidget* area = areamesa();
+  // Every tile comes back to the table area at its back, in index order.
+  ordemmesa_.assign(pedra.begin(), pedra.begin() + totalpedras);
+  const auto passo = [this, area] {
+    for (int k = 0; k < totalpedras; ++k) {
+      tpedradomino* t = pedra[k];
+      t->mudapai(area);
+      t->setaberta(false);
+      t->dono = -1;
+      const int top = sorteia(0, mesa->height() - 61);
+      const int left = sorteia(0, mesa->width() - 61);
+      t->move(left, top);
+      t->repaint();
+      QCoreApplication::processEvents();
+    }
+  };
+  if (edicao_ == edicao::zumbarino)
+    animaenquantofala(passo);
+  else
+    mplib::animaatecalado(passo);
+  ajustaarea(area);
+
+  if (OnEmbaralhando) OnEmbaralhando(this);
+}
+
+void tdomino::distribui() {
+  // Any other count would divide by zero or reach past the four seats.
+  if (jogadores < 1 || jogadores > 4) return;
+  mplib::falar("mexe2.wav");
+  int primeira = 0;
+  if (jogadores == 3) {
+    pedra[0]->hide();
+    primeira = 1;
+  } else {
+    pedra[0]->show();
+  }
+  espera(edicao_);
+  semeia();
+
+  // Each seat's tiles are drawn uniformly among those that may be dealt: with three players
+  // the double blank is simply not among them.
+  const int cada = totalpedras / jogadores;
+  for (int s = 1; s <= jogadores; ++s) {
+    int conta = 0;
+    while (conta < cada) {
+      const int k = sorteia(primeira, totalpedras - 1);
+      if (pedra[k]->dono == -1) {
+        pedra[k]->dono = s;
+        ++conta;
+      }
+    }
+  }
+
+  for (int s = 1; s <= jogadores; ++s) {
+    mplib::falarsempre("dom3.wav");
+    for (int k = primeira; k < totalpedras; ++k)
+      if (pedra[k]->dono == s) jogador[s]->recebepedra(pedra[k]);
+    espera(edicao_);
+  }
+
+  namesa = 0;
+  ponta1 = -1;
+  ponta2 = -1;
+  mesa->show();
+}
+
+int tdomino::quemsai() { return pedra[totalpedras - 1]->dono; }
+
+void tdomino::setviewmao(bool v) {
+  viewmao_ = v;
+  int quero = 1;
+  if (!v) {
+    if (Tag == 1) mplib::falar("pedrames.wav");
+    quero = 0;
+  }
+  for (int k = 0; k < totalpedras; ++k) pedra[k]->settabstop(pedra[k]->dono == quero);
+  if (v && !fimdepartida) {
+    jogador[1]->focamao();
+    return;
+  }
+  for (int k = 0; k < totalpedras; ++k) {
+    if (pedra[k]->tabstop()) {
+      pedra[k]->setFocus(Qt::OtherFocusReason);
+      return;
+    }
+  }
+}
+
+void tdomino::fechamao() {
+  for (int k = 0; k < totalpedras; ++k)
+    if (pedra[k]->dono == 1) pedra[k]->setaberta(false);
+}
+
+// Tab walks the hand left to right in deal order, or the chain from the ponta1 end through the
+// double six to the ponta2 end, and wraps round; Shift+Tab walks back. From anywhere else (the
+// seat panel after the hand prompt) it starts at the first tile, or the last going back.
+bool tdomino::focusNextPrevChild(bool next) {
+  std::vector<tpedradomino*> lista;
+  if (viewmao_) {
+    const tpessdomino* j = jogador[1];
+    for (int k = 0; k < j->npedras; ++k)
+      if (tpedradomino* t = j->pedra(k); t && t->tabstop()) lista.push_back(t);
+  } else {
+    for (tpedradomino* t : ordemmesa_)
+      if (t->dono == 0 && t->tabstop()) lista.push_back(t);
+  }
+  // No tile to walk: nothing takes the focus.
+  if (lista.empty()) return true;
+  const int n = static_cast<int>(lista.size());
+  const auto it = std::find(lista.begin(), lista.end(), QApplication::focusWidget());
+  int i = next ? 0 : n - 1;
+  if (it != lista.end()) i = (static_cast<int>(it - lista.begin()) + (next ? 1 : n - 1)) % n;
+  lista[i]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+  return true;
+}
+
+void tdomino::sementefixa(std::optional<std::uint32_t> s) { semente = s; }
+
+// Each shuffle and each deal draws from a fresh seed: the clock, or the fixed seed of a test,
+// advanced every time so that the rounds of a replayed match differ.
+void tdomino::semeia() {
+  if (semente) {
+    gerador_.seed(*semente);
+    *semente += 1;
+    return;
+  }
+  const auto agora =
+      static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count() ^
+                                 std::chrono::steady_clock::now().time_since_epoch().count());
+  std::seed_seq sq{static_cast<std::uint32_t>(agora), static_cast<std::uint32_t>(agora >> 32)};
+  gerador_.seed(sq);
+}
+
+int tdomino::sorteia(int de, int ate) {
+  return std::uniform_int_distribution<int>(de, ate)(gerador_);
+}
+
+std::string tdomino::confere() const {
+  std::ostringstream erro;
+  int namesa0 = 0;
+  for (int k = 0; k < totalpedras; ++k) {
+    const tpedradomino* t = pedra[k];
+    if (t->dono == 0) {
+      ++namesa0;
+      if (t->parentWidget() != areamesa())
+        erro << "tile " << k << " is played but not on the table; ";
+    }
+  }
+  if (namesa != namesa0)
+    erro << "namesa " << namesa << " but " << namesa0 << " tiles on the table; ";
+  if (namesa == 0 && (ponta1 != -1 || ponta2 != -1))
+    erro << "ends " << ponta1 << " and " << ponta2 << " with no tile on the table; ";
+  if (namesa > 0 && (ponta1 < 0 || ponta1 > 6 || ponta2 < 0 || ponta2 > 6))
+    erro << "ends " << ponta1 << " and " << ponta2 << " with tiles on the table; ";
+  for (int s = 1; s <= std::min(jogadores, 4); ++s) {
+    const tpessdomino* j = jogador[s];
+    int donos = 0;
+    for (int k = 0; k < totalpedras; ++k)
+      if (pedra[k]->dono == s) {
+        ++donos;
+        if (pedra[k]->parentWidget() != j)
+          erro << "tile " << k << " of seat " << s << " is elsewhere; ";
+      }
+    int filhos = 0;
+    for (QObject* o : j->children())
+      if (qobject_cast<tpedradomino*>(o)) ++filhos;
+    if (j->npedras != donos || j->npedras != filhos)
+      erro << "seat " << s << " npedras " << j->npedras << ", " << donos << " tiles owned, "
+           << filhos << " in the panel; ";
+  }
+  std::string r = erro.str();
+  if (r.size() >= 2) r.resize(r.size() - 2);
+  return r;
+}
