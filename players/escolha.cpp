@@ -17,7 +17,7 @@ int outro(const valores& p, int v) { return p.v1 == v ? p.v2 : p.v1; }
 int conhecida(const situacao& s, int v) { return contanamao(s, v) + contajogadas(s, v); }
 
 // The end the favourite-end strategies lay on when the locking rule left no preference:
-// the less known end when both can be played (a tie keeps a), else the only playable one.
+// the better known end when both can be played (a tie keeps a), else the only playable one.
 int escolheponta(const situacao& s, int a, int b) {
   const int na = contanamao(s, a);
   const int nb = contanamao(s, b);
@@ -31,8 +31,8 @@ int escolheponta(const situacao& s, int a, int b) {
   return v;
 }
 
-// Among the tiles on v, the one whose other value the hand holds most of; first in hand order on
-// a tie, so the result does not depend on anything but the hand.
+// Among the tiles on v, the one whose other value the hand holds most of, so the seat can
+// answer on the end it opens; a tie keeps the earlier tile in hand order.
 int maisdooutro(const situacao& s, int v) {
   int melhor = -1;
   int escolhida = -1;
