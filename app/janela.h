@@ -1,0 +1,19 @@
+#pragma once
+// What the four windows share: the fixed dialog frame, the font, the log text areas.
+
+class QPlainTextEdit;
+class QWidget;
+
+namespace janela {
+
+// A frame that can't be resized, minimised or maximised, with the given client area, placed
+// at left, top, in the platform's sans font at 8 points.
+void molduradialogo(QWidget* w, int largura, int altura, int left, int top);
+
+// A read-only log area: vertical scroll bar, not a tab stop.
+void memolog(QPlainTextEdit* m);
+
+// Brings a window to the front and makes it the active one, so its keys reach it at once.
+void ativa(QWidget* w);
+
+}  // namespace janela

@@ -1,0 +1,233 @@
+#include "udom.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFont>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QShowEvent>
+#include <QTimer>
+#include <iostream>
+
+#include "dosvox.h"
+#include "janela.h"
+#include "lista.h"
+#include "mplib.h"
+#include "musica.h"
+#include "nomes.h"
+#include "pasta.h"
+#include "pedradomino.h"
+#include "pessdomino.h"
+#include "udom2.h"
+
+const std::array<const char*, 5> TForm1::textos = {
+    "Escolha seu jogador", "Agora escolha seu oponente", "Agora escolha seu primeiro oponente",
+    "Agora escolha seu segundo oponente", "Agora escolha seu terceiro oponente"};
+
+ambiente ambientepadrao() {
+  ambiente a;
+  a.dosvoxini = dosvox::caminhopadrao();
+  a.avisa = [](const std::string& texto) {
+    QMessageBox::warning(nullptr, QStringLiteral("Zumbarel"), QString::fromStdString(texto));
+  };
+  a.encerra = [] { QCoreApplication::exit(0); };
+  a.mmp2 = musica::tocadorsdl();
+  return a;
+}
+
+namespace {
+
+QListWidgetItem* item(const QString& texto) {
+  auto* i = new QListWidgetItem(texto);
+  i->setSizeHint(QSize(100, 13));
+  return i;
+}
+
+bool enter(const QKeyEvent* k) { return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter; }
+
+}  // namespace
+
+TForm1::TForm1(edicao e, ambiente amb) : QWidget(nullptr), edicao_(e), amb_(std::move(amb)) {
+  setObjectName("Form1");
+  janela::molduradialogo(this, 286, 161, 200, 108);
+  setWindowTitle(e == edicao::zumbarino ? QStringLiteral("Zumbarel") : QStringLiteral(" "));
+
+  label1 = new QLabel(QString::fromUtf8(textos[0]), this);
+  label1->setObjectName("label1");
+  label1->setGeometry(10, 17, 144, 16);
+  QFont f = font();
+  f.setPointSize(10);
+  f.setBold(true);
+  label1->setFont(f);
+
+  lstnum = new tlista(this);
+  lstnum->setObjectName("lstnum");
+  lstnum->setGeometry(208, 51, 30, 40);
+  for (const char* n : {"2", "3", "4"}) lstnum->addItem(item(QString::fromLatin1(n)));
+  lstnum->OnKeyDown = [this](QKeyEvent* k) {
+    if (enter(k)) lstnumDblClick();
+    return false;
+  };
+  lstnum->OnDblClick = [this] { lstnumDblClick(); };
+  connect(lstnum, &QListWidget::currentRowChanged, this, [this](int) { lstnumClick(); });
+
+  lstjog = new tlista(this);
+  lstjog->setObjectName("lstjog");
+  lstjog->setGeometry(208, 51, 121, 92);
+  lstjog->setSortingEnabled(true);
+  for (const std::string& n : nomes::elenco()) lstjog->addItem(item(QString::fromStdString(n)));
+  lstjog->hide();
+  lstjog->OnKeyDown = [this](QKeyEvent* k) {
+    if (enter(k)) lstjogDblClick();
+    return false;
+  };
+  lstjog->OnDblClick = [this] { lstjogDblClick(); };
+  connect(lstjog, &QListWidget::currentRowChanged, this, [this](int) { lstjogClick(); });
+
+  setTabOrder(lstnum, lstjog);
+  lstnum->setFocus();
+  FormCreate();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::FormCreate() {
+  if (edicao_ == edicao::zumbarino) return;
+  mplib::calaleitor();
+  registradosvox();
+}
+
+void TForm1::registradosvox() { dosvox::registra(amb_.dosvoxini, amb_.avisa); }
+
+void TForm1::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  if (!e->spontaneous()) janela::ativa(this);
+}
+
+bool TForm1::event(QEvent* e) {
+  if (e->type() == QEvent::WindowActivate && !ativada_) {
+    ativada_ = true;
+    QTimer::singleShot(0, this, [this] { FormActivate(); });
+  }
+  return QWidget::event(e);
+}
+
+void TForm1::FormActivate() {
+  if (edicao_ == edicao::zumbar) {
+    mplib::calaleitor();
+    pasta::ajusta();
+  }
+  for (int i = 1; i <= 4; ++i) escolhidos.nome[i].clear();
+  reinicia();
+}
+
+void TForm1::tocamusica() {
+  if (!amb_.mmp2) return;
+  std::string erro;
+  if (!amb_.mmp2->toca(amb_.arquivomusica, erro)) {
+    // Said once: the dialogue goes on without music.
+    static bool dito = false;
+    if (!dito) std::cerr << "zumbarino: " << amb_.arquivomusica << ": " << erro << '\n';
+    dito = true;
+  }
+}
+
+void TForm1::reinicia() {
+  if (edicao_ == edicao::zumbarino) tocamusica();
+  for (int i = 1; i <= 4; ++i) {
+    if (escolhidos.nome[i].empty()) continue;
+    QSignalBlocker b(lstjog);
+    lstjog->addItem(item(QString::fromStdString(escolhidos.nome[i])));
+    escolhidos.nome[i].clear();
+  }
+  contador = 0;
+  escolhidos.jogadores = 0;
+  label1->setText(QStringLiteral("Quantos jogadores?"));
+  mplib::falar("inic1.wav");
+  lstnum->show();
+  lstnum->seleciona(0);
+  lstjog->hide();
+  mplib::falar("2n.wav");
+}
+
+void TForm1::lstnumClick() {
+  int r = lstnum->currentRow();
+  if (r >= 0) mplib::falaragora(nomes::clipn(r + 2));
+}
+
+void TForm1::lstnumDblClick() {
+  if (!lstnum->isVisible() || lstnum->currentRow() < 0) return;
+  label1->setText(QString::fromUtf8(textos[0]));
+  mplib::falar("inic2.wav");
+  const int r = lstnum->currentRow();
+  desvio = r == 0 ? 0 : 1;
+  escolhidos.jogadores = r + 2;
+  lstjog->show();
+  lstjog->seleciona(0);
+  lstjog->setFocus();
+  lstnum->hide();
+  mplib::falar(nomes::clipnome(lstjog->selecionado().toStdString()));
+}
+
+void TForm1::lstjogClick() {
+  if (lstjog->currentRow() >= 0)
+    mplib::falaragora(nomes::clipnome(lstjog->selecionado().toStdString()));
+}
+
+void TForm1::lstjogDblClick() {
+  if (!lstjog->isVisible() || lstjog->currentRow() < 0 || escolhidos.jogadores == 0) return;
+  const int k = ++contador;
+  escolhidos.nome[k] = lstjog->selecionado().toStdString();
+  {
+    QSignalBlocker b(lstjog);
+    delete lstjog->takeItem(lstjog->currentRow());
+  }
+  if (k < escolhidos.jogadores) {
+    const int p = k + desvio;
+    label1->setText(QString::fromUtf8(textos[p]));
+    mplib::falar(nomes::clipopo(p));
+    lstjog->seleciona(0);
+    mplib::falar(nomes::clipnome(lstjog->selecionado().toStdString()));
+    return;
+  }
+  iniciapartida();
+}
+
+void TForm1::iniciapartida() {
+  if (!frmjogo) return;
+  tdomino* dom = frmjogo->dom;
+  dom->jogadores = escolhidos.jogadores;
+  for (int i = 1; i <= escolhidos.jogadores; ++i) dom->jogador[i]->nome = escolhidos.nome[i];
+  frmjogo->Tag = 0;
+  if (edicao_ == edicao::zumbarino && amb_.mmp2) amb_.mmp2->para();
+  const int r = frmjogo->exec();
+  if (r == 2) {
+    mplib::falar("fimjogo.wav");
+    if (edicao_ == edicao::zumbar) mplib::liberaleitor();
+    // At once: no close handler, no waiting for the clip.
+    encerrado_ = true;
+    if (amb_.encerra) amb_.encerra();
+    return;
+  }
+  reinicia();
+  janela::ativa(this);
+  lstnum->setFocus();
+}
+
+void TForm1::FormCloseQuery() {
+  mplib::falaragora("fimjogo.wav");
+  mplib::esperafalando();
+  if (edicao_ == edicao::zumbar) mplib::liberaleitor();
+}
+
+void TForm1::closeEvent(QCloseEvent* e) {
+  if (encerrado_) {
+    e->accept();
+    return;
+  }
+  FormCloseQuery();
+  encerrado_ = true;
+  e->accept();
+  if (amb_.encerra) amb_.encerra();
+}

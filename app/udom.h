@@ -1,0 +1,78 @@
+#pragma once
+// The selection window: how many players and which roster names, then the match, then again.
+// Thread rule: UI thread only; its handlers queue their clips and return, except the hand-over,
+// which runs the game window's modal loop inside the key handler that took the last name.
+
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "edicao.h"
+#include "musica.h"
+
+class QKeyEvent;
+class QLabel;
+class Tfrmjogo;
+class tlista;
+
+// What the selection window needs from the world; tests replace any of it.
+struct ambiente {
+  std::string dosvoxini;                          // the DOSVOX menu file; empty: none
+  std::function<void(const std::string&)> avisa;  // a message box by default
+  std::function<void()> encerra;                  // ends the event loop with code 0 by default
+  std::unique_ptr<musica::tocador> mmp2;          // the earlier edition's music; SDL by default
+  std::string arquivomusica = "dom.mid";
+};
+ambiente ambientepadrao();
+
+class TForm1 : public QWidget {
+  Q_OBJECT
+ public:
+  TForm1(edicao e, ambiente amb);
+  ~TForm1() override;
+
+  QLabel* label1;
+  tlista* lstnum;
+  tlista* lstjog;
+
+  // The selection state: the number of players and the names in slots 1..4.
+  struct {
+    int jogadores = 0;
+    std::array<std::string, 5> nome;  // slot 0 unused
+  } escolhidos;
+  int contador = 0;
+  int desvio = 0;
+
+  static const std::array<const char*, 5> textos;  // the five prompts
+
+  void FormCreate();
+  void FormActivate();
+  void FormCloseQuery();
+  void registradosvox();
+  void reinicia();
+  void lstnumClick();
+  void lstnumDblClick();
+  void lstjogClick();
+  void lstjogDblClick();
+
+  edicao ed() const { return edicao_; }
+
+  // The game window; the program sets it right after creating it.
+  Tfrmjogo* frmjogo = nullptr;
+
+ protected:
+  bool event(QEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+  void showEvent(QShowEvent* e) override;
+
+ private:
+  void iniciapartida();
+  void tocamusica();
+
+  edicao edicao_;
+  ambiente amb_;
+  bool ativada_ = false;
+  bool encerrado_ = false;
+};

@@ -1,0 +1,277 @@
+#include "udom2.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTimer>
+
+#include "janela.h"
+#include "lista.h"
+#include "mplib.h"
+#include "nomes.h"
+#include "pedradomino.h"
+#include "pedras.h"
+#include "pessdomino.h"
+#include "uscore.h"
+#include "usec.h"
+
+Tfrmjogo::Tfrmjogo(edicao e, QWidget* owner) : QDialog(owner), edicao_(e) {
+  setObjectName("frmjogo");
+  janela::molduradialogo(this, 632, 453, 0, 0);
+  setWindowTitle(e == edicao::zumbarino ? QStringLiteral("JOGO") : QStringLiteral(" "));
+
+  dom = new tdomino(this, e);
+  dom->setObjectName("dom");
+  dom->setGeometry(0, 0, 630, 430);
+  dom->setviewmao(false);
+  dom->jogadores = 0;
+  dom->OnTerminateRodada = [this](tdomino*) { domTerminateRodada(); };
+  dom->OnTerminatejogo = [this](tdomino*) { domTerminatejogo(); };
+
+  cmdscore = new QPushButton(QStringLiteral("&Placar"), dom);
+  cmdscore->setObjectName("cmdscore");
+  cmdscore->setGeometry(10, 5, 75, 25);
+  cmdscore->setFocusPolicy(Qt::NoFocus);  // Alt+P shows the log without moving the focus
+  cmdscore->setAutoDefault(false);
+  connect(cmdscore, &QPushButton::clicked, this, &Tfrmjogo::cmdscoreClick);
+
+  cmdmudo = new QCheckBox(QStringLiteral("&Mudo"), dom);
+  cmdmudo->setObjectName("cmdmudo");
+  cmdmudo->setGeometry(10, 35, 75, 17);
+  cmdmudo->setFocusPolicy(Qt::ClickFocus);  // not a tab stop; Alt+M still focuses it
+  cmdmudo->setChecked(false);
+  connect(cmdmudo, &QCheckBox::clicked, this, &Tfrmjogo::cmdmudoClick);
+
+  lstqual = new tlista(this);
+  lstqual->setObjectName("lstqual");
+  lstqual->setGeometry(200, 126, 30, 97);
+  lstqual->hide();
+  lstqual->raise();
+  lstqual->OnKeyDown = [this](QKeyEvent* k) { return lstqualKeyPress(k); };
+  connect(lstqual, &QListWidget::currentRowChanged, this, [this](int) { lstqualClick(); });
+
+  qApp->installEventFilter(this);
+}
+
+Tfrmjogo::~Tfrmjogo() { qApp->removeEventFilter(this); }
+
+bool Tfrmjogo::event(QEvent* e) {
+  if (e->type() == QEvent::WindowActivate && Tag == 0) {
+    Tag = 1;
+    // Out of the activation itself: the match runs in its own call from the event loop.
+    QTimer::singleShot(0, this, [this] { FormActivate(); });
+  }
+  return QDialog::event(e);
+}
+
+void Tfrmjogo::FormActivate() {
+  if (!isVisible() || fechada_) return;
+  Tag = 1;
+  emjogada_ = true;
+  dom->novapartida();
+  emjogada_ = false;
+  if (!dom->fimdepartida && !fechada_) dom->jogador[1]->focamao();
+}
+
+bool Tfrmjogo::eventFilter(QObject* alvo, QEvent* e) {
+  if (e->type() != QEvent::KeyPress) {
+    if (e->type() == QEvent::KeyRelease) ultimatecla_ = nullptr;
+    return false;
+  }
+  if (!KeyPreview || !isVisible() || e == ultimatecla_ || !alvo->isWidgetType()) return false;
+  auto* w = static_cast<QWidget*>(alvo);
+  // The key is met again at every parent on its way up; it is the window's only where it is
+  // first delivered, at the focused control.
+  QWidget* foco = focusWidget() ? focusWidget() : this;
+  if (w->window() != this || w != foco) return false;
+  auto* k = static_cast<QKeyEvent*>(e);
+  FormKeyDown(k);
+  bool engole = FormKeyPress(k);
+  ultimatecla_ = e;
+  return engole;
+}
+
+void Tfrmjogo::FormKeyDown(QKeyEvent* e) {
+  switch (e->key()) {
+    case Qt::Key_F1:
+      dom->falapontas();
+      break;
+    case Qt::Key_F3:
+      dom->setviewmao(!dom->viewmao());
+      break;
+    case Qt::Key_F5:
+      dom->falapedras();
+      break;
+    case Qt::Key_F6:
+      dom->falapontos();
+      break;
+    default:
+      break;
+  }
+}
+
+bool Tfrmjogo::FormKeyPress(QKeyEvent* e) {
+  if (lstqual->isVisible()) return false;
+  // Characters only: with Ctrl or Alt a key types none.
+  if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
+  const QString c = e->text();
+  if (c.size() != 1) return false;
+  const QChar ch = c.at(0);
+  if (ch >= QLatin1Char('0') && ch <= QLatin1Char('6')) {
+    int n = dom->jogador[1]->contajogadas(ch.digitValue());
+    mplib::falar(nomes::clipcontagem(n));
+    return false;
+  }
+  if (ch != QLatin1Char('\r')) return false;
+
+  if (edicao_ == edicao::zumbar && !dom->suavez) return true;
+  if (emjogada_) return true;
+  auto* t = qobject_cast<tpedradomino*>(QApplication::focusWidget());
+  if (!t) return false;
+  mplib::falaragora();
+  const int p1 = dom->ponta1, p2 = dom->ponta2;
+  if (p1 != p2 &&
+      ((t->valor1() == p1 && t->valor2() == p2) || (t->valor1() == p2 && t->valor2() == p1))) {
+    escolheponta(t);
+    return true;
+  }
+  jogada(-1);
+  return false;
+}
+
+void Tfrmjogo::jogada(int ponta) {
+  emjogada_ = true;
+  dom->jogahumano(ponta);
+  dom->jogamaquinas();
+  emjogada_ = false;
+  if (!dom->fimdepartida && !fechada_) dom->jogador[1]->focamao();
+}
+
+void Tfrmjogo::escolheponta(tpedradomino* t) {
+  pedraqual = t;
+  lstqual->show();
+  KeyPreview = false;
+  mplib::falar("qualpont.wav");
+  lstqual->clear();
+  for (int v : {t->valor1(), t->valor2()}) {
+    auto* i = new QListWidgetItem(QString::number(v));
+    i->setSizeHint(QSize(26, 13));
+    lstqual->addItem(i);
+  }
+  lstqual->seleciona(0);
+  mplib::falar(lstqual->selecionado().toStdString() + ".wav");
+  // The focus goes to the list before the table is disabled, so that disabling the focused
+  // tile does not send the focus (and a read-out) elsewhere on the table.
+  lstqual->setFocus();
+  dom->setEnabled(false);
+}
+
+void Tfrmjogo::lstqualClick() {
+  if (!lstqual->isVisible() || !lstqual->currentItem()) return;
+  mplib::falar(lstqual->selecionado().toStdString() + ".wav");
+}
+
+bool Tfrmjogo::lstqualKeyPress(QKeyEvent* e) {
+  switch (e->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+      return false;  // they move the selection
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      break;
+    default:
+      return true;  // nothing else leaves the list or does anything while it is up
+  }
+  if (!lstqual->isVisible() || !pedraqual) return true;
+  const int v = lstqual->selecionado().toInt();
+  dom->setEnabled(true);
+  pedraqual->setaberta(false);
+  // A face-down tile says nothing on taking the focus; it takes it before the list goes, so
+  // hiding the list does not pass the focus on to some other tile.
+  pedraqual->setFocus();
+  lstqual->hide();
+  pedraqual = nullptr;
+  jogada(v);
+  KeyPreview = true;
+  return true;
+}
+
+void Tfrmjogo::domTerminateRodada() {
+  if (fechada_) return;
+  dom->novarodada();
+}
+
+void Tfrmjogo::domTerminatejogo() {
+  dom->fechamao();
+  dom->setFocus();
+  int r = 2;
+  if (!fechada_ && Form2) {
+    mostralog(Form2->Memo1, dom->placar);
+    r = Form2->exec();
+    if (r != 1) r = 2;
+  }
+  resultado_ = r;
+  // The window closes once the handler in which the match ended has returned.
+  QTimer::singleShot(0, this, [this] {
+    if (isVisible() && resultado_ != 0) encerra(resultado_);
+  });
+}
+
+void Tfrmjogo::cmdscoreClick() {
+  if (!Form3) return;
+  mostralog(Form3->Memo1, dom->placar);
+  Form3->volta = this;
+  if (Form3->isVisible())
+    janela::ativa(Form3);
+  else
+    Form3->show();
+}
+
+void Tfrmjogo::cmdmudoClick() { mplib::mudo = cmdmudo->isChecked(); }
+
+void Tfrmjogo::FormCloseQuery() {
+  mplib::falaragora("fimjogo.wav");
+  mplib::esperafalando();
+  if (edicao_ == edicao::zumbar) mplib::liberaleitor();
+}
+
+void Tfrmjogo::encerra(int resultado) {
+  if (fechando_) return;
+  fechando_ = true;
+  FormCloseQuery();
+  if (emjogada_) fechada_ = true;
+  if (Form3 && Form3->isVisible()) Form3->hide();
+  done(resultado);
+  fechando_ = false;
+}
+
+void Tfrmjogo::closeEvent(QCloseEvent* e) {
+  if (fechando_) {
+    e->accept();
+    return;
+  }
+  e->ignore();
+  encerra(resultado_ != 0 ? resultado_ : 2);
+}
+
+void Tfrmjogo::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  if (e->spontaneous()) return;
+  // Each showing is a new match: nothing of the last one's ending is left over.
+  resultado_ = 0;
+  fechada_ = false;
+  pedraqual = nullptr;
+  lstqual->hide();
+  dom->setEnabled(true);
+  KeyPreview = true;
+  janela::ativa(this);
+}

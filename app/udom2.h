@@ -1,0 +1,74 @@
+#pragma once
+// The game window: the table, the scoreboard button, the mute switch, the end-choice list and
+// every key command of a match.
+// Thread rule: UI thread only; a move runs inside the key handler and waits for the voice by
+// re-entering the event loop, so any handler here may run inside another one's wait.
+
+#include <QDialog>
+
+#include "edicao.h"
+
+class QCheckBox;
+class QKeyEvent;
+class QPushButton;
+class TForm2;
+class TForm3;
+class tdomino;
+class tlista;
+class tpedradomino;
+
+class Tfrmjogo : public QDialog {
+  Q_OBJECT
+ public:
+  explicit Tfrmjogo(edicao e = edicao::zumbar, QWidget* owner = nullptr);
+  ~Tfrmjogo() override;
+
+  tdomino* dom;
+  QPushButton* cmdscore;
+  QCheckBox* cmdmudo;
+  tlista* lstqual;
+
+  // The windows shown from here; the program sets them after creating them.
+  TForm2* Form2 = nullptr;
+  TForm3* Form3 = nullptr;
+
+  int Tag = 0;  // 0: the next activation starts a match
+  tpedradomino* pedraqual = nullptr;
+  bool KeyPreview = true;
+
+  edicao ed() const { return edicao_; }
+
+  void FormActivate();
+  void FormCloseQuery();
+  void FormKeyDown(QKeyEvent* e);
+  bool FormKeyPress(QKeyEvent* e);  // true: the key is swallowed
+  void domTerminateRodada();
+  void domTerminatejogo();
+  void cmdscoreClick();
+  void cmdmudoClick();
+  void lstqualClick();
+  bool lstqualKeyPress(QKeyEvent* e);
+
+  // Esc carries no command here.
+  void reject() override {}
+
+ protected:
+  bool event(QEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+  void showEvent(QShowEvent* e) override;
+  bool eventFilter(QObject* alvo, QEvent* e) override;
+
+ private:
+  void escolheponta(tpedradomino* t);
+  void jogada(int ponta);
+  void encerra(int resultado);
+
+  edicao edicao_;
+  int resultado_ = 0;      // the modal result once the match is over
+  bool fechando_ = false;  // the close handler is running
+  bool fechada_ = false;   // closed while a turn was still unwinding
+  // The earlier edition keeps no turn flag, so a key arriving inside a move's wait for the
+  // voice would start a second move inside the first; this keeps it out.
+  bool emjogada_ = false;
+  const QEvent* ultimatecla_ = nullptr;  // the key already handled, met again at a parent
+};

@@ -1,0 +1,43 @@
+#include "uscore.h"
+
+#include <QCloseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShowEvent>
+
+#include "janela.h"
+
+TForm3::TForm3(QWidget* owner) : QDialog(owner) {
+  setObjectName("Form3");
+  janela::molduradialogo(this, 427, 145, 200, 110);
+  setWindowTitle(QStringLiteral("PLACAR"));
+
+  Memo1 = new QPlainTextEdit(this);
+  Memo1->setObjectName("Memo1");
+  Memo1->setGeometry(0, 0, 427, 110);
+  janela::memolog(Memo1);
+
+  cmdok = new QPushButton(QStringLiteral("Ok"), this);
+  cmdok->setObjectName("cmdok");
+  cmdok->setGeometry(176, 115, 75, 25);
+  cmdok->setFocusPolicy(Qt::StrongFocus);
+  cmdok->setAutoDefault(true);
+  connect(cmdok, &QPushButton::clicked, this, &TForm3::cmdokClick);
+}
+
+void TForm3::cmdokClick() {
+  hide();
+  if (volta && volta->isVisible()) janela::ativa(volta);
+}
+
+void TForm3::closeEvent(QCloseEvent* e) {
+  e->ignore();
+  cmdokClick();
+}
+
+void TForm3::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  if (e->spontaneous()) return;
+  cmdok->setFocus();
+  janela::ativa(this);
+}

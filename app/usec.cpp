@@ -1,0 +1,102 @@
+#include "usec.h"
+
+#include <QFocusEvent>
+#include <QFont>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QTextBlockFormat>
+#include <QTextCursor>
+#include <QTimer>
+
+#include "janela.h"
+#include "mplib.h"
+
+void mostralog(QPlainTextEdit* memo, const QStringList& linhas) {
+  memo->setPlainText(linhas.join('\n'));
+  QTextCursor c(memo->document());
+  c.select(QTextCursor::Document);
+  QTextBlockFormat f;
+  f.setAlignment(Qt::AlignHCenter);
+  c.mergeBlockFormat(f);
+  memo->moveCursor(QTextCursor::Start);
+}
+
+TForm2::TForm2(edicao e, QWidget* owner) : QDialog(owner) {
+  setObjectName("Form2");
+  janela::molduradialogo(this, 536, 157, 200, 108);
+  setWindowTitle(e == edicao::zumbarino ? QStringLiteral("Zumbarel (Novo Jogo)")
+                                        : QStringLiteral(" "));
+
+  Memo1 = new QPlainTextEdit(this);
+  Memo1->setObjectName("Memo1");
+  Memo1->setGeometry(0, 0, 536, 100);
+  janela::memolog(Memo1);
+
+  Label1 = new QLabel(QStringLiteral("Deseja jogar novamente?"), this);
+  Label1->setObjectName("Label1");
+  Label1->setGeometry(0, 105, 536, 17);
+  Label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+
+  Button1 = new QPushButton(QStringLiteral("SIM"), this);
+  Button1->setObjectName("Button1");
+  Button1->setGeometry(10, 127, 75, 25);
+  Button2 = new QPushButton(QStringLiteral("NÃO"), this);
+  Button2->setObjectName("Button2");
+  Button2->setGeometry(110, 127, 75, 25);
+  for (QPushButton* b : {Button1, Button2}) {
+    b->setFocusPolicy(Qt::StrongFocus);
+    b->setAutoDefault(true);
+    b->installEventFilter(this);
+  }
+  setTabOrder(Button1, Button2);
+  connect(Button1, &QPushButton::clicked, this, [this] { done(1); });
+  connect(Button2, &QPushButton::clicked, this, [this] { done(2); });
+}
+
+void TForm2::reject() { done(2); }
+
+void TForm2::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  if (e->spontaneous()) return;
+  FormShow();
+  focoinicial_ = true;
+  Button1->setFocus(Qt::TabFocusReason);
+  janela::ativa(this);
+}
+
+void TForm2::FormShow() { mplib::falar("jogarout.wav"); }
+void TForm2::Button1Enter() { mplib::falar("sim.wav"); }
+void TForm2::Button2Enter() { mplib::falar("nao.wav"); }
+
+bool TForm2::eventFilter(QObject* alvo, QEvent* e) {
+  if (e->type() == QEvent::FocusIn && (alvo == Button1 || alvo == Button2)) {
+    auto* f = static_cast<QFocusEvent*>(e);
+    if (f->reason() != Qt::ActiveWindowFocusReason || focoinicial_) {
+      focoinicial_ = false;
+      if (alvo == Button1)
+        Button1Enter();
+      else
+        Button2Enter();
+    }
+  }
+  return QDialog::eventFilter(alvo, e);
+}
+
+void TForm2::keyPressEvent(QKeyEvent* e) {
+  // The arrow keys walk the two buttons as Tab does.
+  switch (e->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+      focusNextPrevChild(false);
+      return;
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+      focusNextPrevChild(true);
+      return;
+    default:
+      QDialog::keyPressEvent(e);
+  }
+}

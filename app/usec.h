@@ -1,0 +1,42 @@
+#pragma once
+// The play-again window: the match log and the question "Deseja jogar novamente?".
+// Thread rule: UI thread only; it queues its clips and never waits for them.
+
+#include <QDialog>
+
+#include "edicao.h"
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+
+class TForm2 : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TForm2(edicao e = edicao::zumbar, QWidget* owner = nullptr);
+
+  QPlainTextEdit* Memo1;
+  QLabel* Label1;
+  QPushButton* Button1;  // "SIM", result 1
+  QPushButton* Button2;  // "NÃO", result 2
+
+  // Esc and the close box answer "NÃO".
+  void reject() override;
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+  bool eventFilter(QObject* alvo, QEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+
+ private:
+  void FormShow();
+  void Button1Enter();
+  void Button2Enter();
+
+  // The focus that arrives with the window's activation right after it is shown is SIM's
+  // first focus; later activations (switching back to the program) say nothing.
+  bool focoinicial_ = false;
+};
+
+// Fills a text area with the log, one line per line, centred.
+void mostralog(QPlainTextEdit* memo, const QStringList& linhas);
