@@ -40,16 +40,22 @@ constexpr metade hesquerda{
 constexpr metade hdireita{
     {40, 9}, {{{31, 15}, {49, 3}}}, {{{31, 3}, {49, 15}}}, {{{40, 3}, {40, 15}}}};
 
-void pinta(QPainter& p, ponto c) { p.drawEllipse(QRect(c.x, c.y, 6, 6)); }
+// A 6 x 6 disc filling its box but for the four corner pixels, laid row by row so that it
+// covers exactly its box whatever the rasteriser does with curves.
+void pinta(QPainter& p, ponto c, const QColor& tinta) {
+  p.fillRect(QRect(c.x + 1, c.y, 4, 1), tinta);
+  p.fillRect(QRect(c.x, c.y + 1, 6, 4), tinta);
+  p.fillRect(QRect(c.x + 1, c.y + 5, 4, 1), tinta);
+}
 
-void pintavalor(QPainter& p, const metade& m, int v) {
-  if (v % 2 == 1) pinta(p, m.impar);
+void pintavalor(QPainter& p, const metade& m, int v, const QColor& tinta) {
+  if (v % 2 == 1) pinta(p, m.impar, tinta);
   if (v >= 2)
-    for (ponto c : m.dois) pinta(p, c);
+    for (ponto c : m.dois) pinta(p, c, tinta);
   if (v >= 4)
-    for (ponto c : m.quatro) pinta(p, c);
+    for (ponto c : m.quatro) pinta(p, c, tinta);
   if (v == 6)
-    for (ponto c : m.seis) pinta(p, c);
+    for (ponto c : m.seis) pinta(p, c, tinta);
 }
 
 }  // namespace
@@ -106,10 +112,13 @@ void tpedradomino::desenhahorizontal(int a, int b) {
 
 void tpedradomino::desenhaverso() { desenha(face::verso); }
 
-// The ink is decided when the drawing is asked for, as the focus stands then; later repaints of
-// the platform show the same picture, so a table tile does not turn blue by itself.
+// The picture is decided when a drawing is asked for, with the values and the focus of that
+// moment; repaints of the platform show the same picture, so setting a value alone changes
+// nothing on screen and a table tile does not turn blue by itself.
 void tpedradomino::desenha(face f) {
   face_ = f;
+  desenho1_ = valor1_;
+  desenho2_ = valor2_;
   azul_ = hasFocus();
   repaint();
 }
@@ -120,16 +129,14 @@ void tpedradomino::paintEvent(QPaintEvent*) {
   p.fillRect(rect(), Qt::black);
   if (face_ == face::verso) return;
   const QColor tinta = azul_ ? QColor(0, 0, 255) : QColor(255, 255, 255);
-  p.setPen(Qt::NoPen);
-  p.setBrush(tinta);
   if (face_ == face::vertical) {
     p.fillRect(QRect(0, 29, width(), 1), tinta);
-    pintavalor(p, vsuperior, valor1_);
-    pintavalor(p, vinferior, valor2_);
+    pintavalor(p, vsuperior, desenho1_, tinta);
+    pintavalor(p, vinferior, desenho2_, tinta);
   } else {
     p.fillRect(QRect(29, 0, 1, height()), tinta);
-    pintavalor(p, hesquerda, valor1_);
-    pintavalor(p, hdireita, valor2_);
+    pintavalor(p, hesquerda, desenho1_, tinta);
+    pintavalor(p, hdireita, desenho2_, tinta);
   }
 }
 

@@ -61,7 +61,9 @@ class tpedradomino : public QWidget {
   int valor2_ = 0;
   bool aberta_ = false;
   face face_ = face::verso;  // what the last drawing operation put on the tile
-  bool azul_ = false;        // the ink of that drawing: blue when the tile had the focus then
+  int desenho1_ = 0;         // and the values it drew there
+  int desenho2_ = 0;
+  bool azul_ = false;  // the ink of that drawing: blue when the tile had the focus then
 };
 
 // The face-up tile of seat 1 that took the focus last, or none. The tile writes it; the table

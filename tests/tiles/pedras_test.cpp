@@ -1,0 +1,387 @@
+// The tile control: its pictures checked pixel by pixel, its focus colour and read-out, the
+// click relay and Enter.
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QKeyEvent>
+#include <QTest>
+#include <QWidget>
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "apoio.h"
+#include "mplib.h"
+#include "pedras.h"
+
+namespace {
+
+// A pip box (X1, Y1)-(X2, Y2), right and bottom excluded, as the drawing tables give it.
+struct caixa {
+  int x1, y1, x2, y2;
+};
+
+// The boxes one value draws on one half: rows odd, 2 or more, 4 or more, 6.
+struct linhas {
+  caixa impar;
+  std::array<caixa, 2> dois, quatro, seis;
+};
+
+const linhas topo{{9, 12, 15, 18},
+                  {{{3, 3, 9, 9}, {15, 21, 21, 27}}},
+                  {{{3, 21, 9, 27}, {15, 3, 21, 9}}},
+                  {{{3, 12, 9, 18}, {15, 12, 21, 18}}}};
+const linhas baixo{{9, 40, 15, 46},
+                   {{{3, 49, 9, 55}, {15, 31, 21, 37}}},
+                   {{{3, 31, 9, 37}, {15, 49, 21, 55}}},
+                   {{{3, 40, 9, 46}, {15, 40, 21, 46}}}};
+const linhas esquerda{{12, 9, 18, 15},
+                      {{{3, 3, 9, 9}, {21, 15, 27, 21}}},
+                      {{{3, 15, 9, 21}, {21, 3, 27, 9}}},
+                      {{{12, 3, 18, 9}, {12, 15, 18, 21}}}};
+const linhas direita{{40, 9, 46, 15},
+                     {{{31, 15, 37, 21}, {49, 3, 55, 9}}},
+                     {{{31, 3, 37, 9}, {49, 15, 55, 21}}},
+                     {{{40, 3, 46, 9}, {40, 15, 46, 21}}}};
+
+std::vector<caixa> caixas(const linhas& l, int v) {
+  std::vector<caixa> r;
+  if (v % 2 == 1) r.push_back(l.impar);
+  if (v >= 2) r.insert(r.end(), l.dois.begin(), l.dois.end());
+  if (v >= 4) r.insert(r.end(), l.quatro.begin(), l.quatro.end());
+  if (v == 6) r.insert(r.end(), l.seis.begin(), l.seis.end());
+  return r;
+}
+
+// What the face must look like: '#' ink, '.' black. A pip is its 6 x 6 box without the four
+// corner pixels; the divider is a one-pixel line whose end point lies past the edge.
+std::vector<std::string> esperado(bool vertical, int a, int b) {
+  const int w = vertical ? 24 : 58, h = vertical ? 58 : 24;
+  std::vector<std::string> r(h, std::string(w, '.'));
+  if (vertical)
+    r[29] = std::string(w, '#');
+  else
+    for (auto& l : r) l[29] = '#';
+  std::vector<caixa> cs = caixas(vertical ? topo : esquerda, a);
+  for (caixa c : caixas(vertical ? baixo : direita, b)) cs.push_back(c);
+  for (caixa c : cs) {
+    EXPECT_EQ(c.x2 - c.x1, 6);
+    EXPECT_EQ(c.y2 - c.y1, 6);
+    for (int y = c.y1; y < c.y2; ++y)
+      for (int x = c.x1; x < c.x2; ++x) {
+        const bool canto = (x == c.x1 || x == c.x2 - 1) && (y == c.y1 || y == c.y2 - 1);
+        if (!canto) r[y][x] = '#';
+      }
+  }
+  return r;
+}
+
+// The picture of a tile as rows of text: '#' the given ink, '.' black, '?' anything else.
+std::vector<std::string> retrato(QWidget& w, QRgb tinta) {
+  const QImage im = w.grab().toImage();
+  std::vector<std::string> r(im.height(), std::string(im.width(), '?'));
+  for (int y = 0; y < im.height(); ++y)
+    for (int x = 0; x < im.width(); ++x) {
+      const QRgb p = im.pixel(x, y) & 0xffffff;
+      if (p == (tinta & 0xffffff)) r[y][x] = '#';
+      if (p == 0) r[y][x] = '.';
+    }
+  return r;
+}
+
+std::string junta(const std::vector<std::string>& linhas) {
+  std::string s = "\n";
+  for (const auto& l : linhas) s += l + "\n";
+  return s;
+}
+
+const QRgb branco = qRgb(255, 255, 255);
+const QRgb azul = qRgb(0, 0, 255);
+
+struct face {
+  bool vertical;
+  int a, b;
+};
+
+class Face : public ::testing::TestWithParam<face> {};
+
+TEST_P(Face, PipsAndDividerCoverExactlyTheirBoxes) {
+  const face f = GetParam();
+  tpedradomino t(nullptr);
+  t.setaberta(true);
+  t.setvertical(f.vertical);
+  if (f.vertical)
+    t.desenhavertical(f.a, f.b);
+  else
+    t.desenhahorizontal(f.a, f.b);
+  EXPECT_EQ(t.valor1(), f.a);
+  EXPECT_EQ(t.valor2(), f.b);
+  EXPECT_EQ(junta(retrato(t, branco)), junta(esperado(f.vertical, f.a, f.b)));
+}
+
+std::vector<face> todasasfaces() {
+  std::vector<face> r;
+  for (bool v : {true, false})
+    for (int a = 0; a <= 6; ++a)
+      for (int b = 0; b <= 6; ++b) r.push_back({v, a, b});
+  return r;
+}
+
+INSTANTIATE_TEST_SUITE_P(Valores, Face, ::testing::ValuesIn(todasasfaces()),
+                         [](const ::testing::TestParamInfo<face>& i) {
+                           return std::string(i.param.vertical ? "vertical_" : "horizontal_") +
+                                  std::to_string(i.param.a) + "_" + std::to_string(i.param.b);
+                         });
+
+int tinta(const std::vector<std::string>& r) {
+  int n = 0;
+  for (const auto& l : r)
+    for (char c : l) n += c == '#';
+  return n;
+}
+
+TEST(Pedra, NewTileIsFaceDownUprightUndealtAtTenTen) {
+  QWidget dono;
+  tpedradomino t(&dono);
+  EXPECT_FALSE(t.aberta());
+  EXPECT_TRUE(t.vertical());
+  EXPECT_EQ(t.dono, -1);
+  EXPECT_EQ(t.geometry(), QRect(10, 10, 24, 58));
+  EXPECT_FALSE(t.tabstop());
+  const auto r = retrato(t, branco);
+  EXPECT_EQ(junta(r), junta(std::vector<std::string>(58, std::string(24, '.'))));
+}
+
+TEST(Pedra, DoubleBlankShowsOnlyTheDividerAndDoubleSixTwelvePips) {
+  tpedradomino t(nullptr);
+  t.desenhavertical(0, 0);
+  EXPECT_EQ(tinta(retrato(t, branco)), 24);
+  t.desenhavertical(6, 6);
+  EXPECT_EQ(tinta(retrato(t, branco)), 24 + 12 * 32);
+}
+
+TEST(Pedra, SettingValuesAloneDoesNotRedraw) {
+  tpedradomino t(nullptr);
+  t.setvalor1(3);
+  t.setvalor2(5);
+  t.setaberta(true);
+  const auto antes = retrato(t, branco);
+  EXPECT_EQ(junta(antes), junta(esperado(true, 3, 5)));
+  t.setvalor1(6);
+  EXPECT_EQ(junta(retrato(t, branco)), junta(antes));
+  t.redesenha();
+  EXPECT_EQ(junta(retrato(t, branco)), junta(esperado(true, 6, 5)));
+}
+
+TEST(Pedra, DrawingStoresTheValuesInDrawnOrder) {
+  tpedradomino t(nullptr);
+  t.setvalor1(3);
+  t.setvalor2(5);
+  t.desenhavertical(5, 3);
+  EXPECT_EQ(t.valor1(), 5);
+  EXPECT_EQ(t.valor2(), 3);
+}
+
+TEST(Pedra, TurningAFaceDownTileMakesItLieBlack) {
+  tpedradomino t(nullptr);
+  t.setvalor1(2);
+  t.setvalor2(4);
+  t.setvertical(false);
+  EXPECT_EQ(t.size(), QSize(58, 24));
+  EXPECT_EQ(junta(retrato(t, branco)), junta(std::vector<std::string>(24, std::string(58, '.'))));
+  t.setaberta(true);
+  EXPECT_EQ(junta(retrato(t, branco)), junta(esperado(false, 2, 4)));
+  t.setvertical(true);
+  EXPECT_EQ(t.size(), QSize(24, 58));
+  EXPECT_EQ(junta(retrato(t, branco)), junta(esperado(true, 2, 4)));
+  t.desenhaverso();
+  EXPECT_EQ(tinta(retrato(t, branco)), 0);
+  t.setaberta(false);
+  EXPECT_EQ(tinta(retrato(t, branco)), 0);
+}
+
+TEST(Pedra, MovingKeepsAHiddenTileHidden) {
+  QWidget a, b;
+  tpedradomino t(&a);
+  t.hide();
+  t.mudapai(&b);
+  EXPECT_EQ(t.parentWidget(), &b);
+  EXPECT_TRUE(t.isHidden());
+  tpedradomino u(&a);
+  u.mudapai(&b);
+  b.show();
+  EXPECT_TRUE(u.isVisible());
+}
+
+// A shown, active window holding tiles, with the voice reset to a device-less player.
+class Foco : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    mplib::reinicia();
+    mplib::defineedicao(edicao::zumbar);
+    mplib::usatocador(mplib::tocadorsemsom());
+    pedrafocada = nullptr;
+  }
+  void TearDown() override {
+    janela.reset();
+    pedrafocada = nullptr;
+    mplib::reinicia();
+  }
+
+  tpedradomino* cria(edicao e, int a, int b, int dono, int x) {
+    if (!janela) janela = std::make_unique<QWidget>();
+    auto* t = new tpedradomino(janela.get(), e);
+    t->setvalor1(a);
+    t->setvalor2(b);
+    t->dono = dono;
+    t->setaberta(true);
+    // Not a tab stop, so that showing the window does not focus it already.
+    t->settabstop(false);
+    t->move(x, 1);
+    return t;
+  }
+  void mostra() {
+    janela->resize(300, 80);
+    janela->show();
+    janela->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(janela.get()));
+  }
+  static std::vector<std::string> embutidos() {
+    std::vector<std::string> r;
+    for (const auto& d : mplib::diario())
+      if (d.t == mplib::registro::embutido) r.push_back(d.nome);
+    return r;
+  }
+
+  std::unique_ptr<QWidget> janela;
+};
+
+TEST_F(Foco, HandTileTurnsBlueIsRememberedAndReadsItsValues) {
+  tpedradomino* t = cria(edicao::zumbar, 3, 5, 1, 10);
+  tpedradomino* u = cria(edicao::zumbar, 1, 2, 1, 50);
+  u->Mute = true;
+  mostra();
+  mplib::limpadiario();
+  t->setFocus();
+  EXPECT_TRUE(t->hasFocus());
+  EXPECT_EQ(pedrafocada, t);
+  EXPECT_EQ(junta(retrato(*t, azul)), junta(esperado(true, 3, 5)));
+  EXPECT_EQ(embutidos(), (std::vector<std::string>{"dom5", "p3", "pe", "p5"}));
+  EXPECT_TRUE(mplib::enfileirados().empty());
+
+  mplib::limpadiario();
+  u->setFocus();
+  EXPECT_EQ(junta(retrato(*t, branco)), junta(esperado(true, 3, 5)));
+  EXPECT_EQ(pedrafocada, u);
+  EXPECT_EQ(embutidos(), std::vector<std::string>{"dom5"});
+}
+
+TEST_F(Foco, TableTileReadsItsValuesButStaysWhiteAndIsNotRemembered) {
+  tpedradomino* t = cria(edicao::zumbar, 6, 4, 0, 10);
+  mostra();
+  mplib::limpadiario();
+  t->setFocus();
+  EXPECT_TRUE(t->hasFocus());
+  EXPECT_EQ(pedrafocada, nullptr);
+  EXPECT_EQ(embutidos(), (std::vector<std::string>{"dom5", "p6", "pe", "p4"}));
+  t->update();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(junta(retrato(*t, branco)), junta(esperado(true, 6, 4)));
+}
+
+TEST_F(Foco, FaceDownTileTakesTheFocusSilently) {
+  tpedradomino* t = cria(edicao::zumbar, 2, 2, 1, 10);
+  t->setaberta(false);
+  mostra();
+  mplib::limpadiario();
+  t->setFocus();
+  EXPECT_TRUE(t->hasFocus());
+  EXPECT_EQ(pedrafocada, nullptr);
+  EXPECT_TRUE(mplib::diario().empty());
+  EXPECT_EQ(tinta(retrato(*t, azul)), 0);
+}
+
+TEST_F(Foco, EarlierEditionReadsThroughTheQueue) {
+  apoio::pastaclipes clipes({"3.wav", "e.wav", "5.wav", "mexe1.wav"}, 200);
+  mplib::reinicia();
+  mplib::defineedicao(edicao::zumbarino);
+  mplib::usatocador(mplib::tocadorsemsom());
+  tpedradomino* t = cria(edicao::zumbarino, 3, 5, 1, 10);
+  t->Mute = true;  // the earlier tile has no such switch
+  tpedradomino* u = cria(edicao::zumbarino, 5, 3, 1, 50);
+  mostra();
+  mplib::falar("mexe1.wav");
+  mplib::limpadiario();
+  t->setFocus();
+  EXPECT_EQ(pedrafocada, t);
+  EXPECT_EQ(junta(retrato(*t, azul)), junta(esperado(true, 3, 5)));
+  EXPECT_TRUE(embutidos().empty());
+  EXPECT_EQ(mplib::enfileirados(), (std::vector<std::string>{"3.wav", "e.wav", "5.wav"}));
+  // falaragora drops what was playing: the read-out starts at once.
+  EXPECT_EQ(mplib::iniciados(), std::vector<std::string>{"3.wav"});
+
+  mplib::mudo = true;
+  mplib::limpadiario();
+  u->setFocus();
+  EXPECT_TRUE(mplib::enfileirados().empty());
+  mplib::mudo = false;
+}
+
+TEST_F(Foco, ClickRelaysFirstThenTakesTheFocus) {
+  tpedradomino* t = cria(edicao::zumbar, 0, 1, 2, 10);
+  t->setaberta(false);
+  t->settabstop(false);
+  tpedradomino* outra = cria(edicao::zumbar, 4, 4, 2, 50);
+  outra->setaberta(false);
+  mostra();
+  outra->setFocus();
+  std::vector<std::string> passos;
+  t->OnClick = [t](tpedradomino* s) { t->repassaclique(s); };
+  t->OnNewclick = [&](tpedradomino* s) {
+    passos.push_back(s == t ? "newclick" : "other");
+    passos.push_back(t->hasFocus() ? "focused" : "not focused");
+  };
+  QTest::mouseClick(t, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+  EXPECT_EQ(passos, (std::vector<std::string>{"newclick", "not focused"}));
+  EXPECT_TRUE(t->hasFocus());
+
+  passos.clear();
+  QTest::mouseClick(outra, Qt::RightButton, Qt::NoModifier, QPoint(5, 5));
+  EXPECT_TRUE(passos.empty());
+  EXPECT_TRUE(t->hasFocus());
+}
+
+// Records the keys that reach it, to show that Enter goes on past the tile.
+class ouvinte : public QWidget {
+ public:
+  std::vector<int> teclas;
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override { teclas.push_back(e->key()); }
+};
+
+TEST(Tecla, EnterRaisesDoubleClickAndGoesOn) {
+  for (edicao e : {edicao::zumbar, edicao::zumbarino}) {
+    SCOPED_TRACE(e == edicao::zumbar ? "zumbar" : "zumbarino");
+    mplib::reinicia();
+    ouvinte pai;
+    auto* t = new tpedradomino(&pai, e);
+    t->settabstop(true);
+    pai.resize(100, 100);
+    pai.show();
+    pai.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&pai));
+    t->setFocus();
+    int duplos = 0;
+    t->OnDblClick = [&](tpedradomino* s) { duplos += s == t; };
+    QTest::keyClick(pai.windowHandle(), Qt::Key_Return);
+    QTest::keyClick(pai.windowHandle(), Qt::Key_A);
+    EXPECT_EQ(duplos, e == edicao::zumbar ? 1 : 0);
+    EXPECT_EQ(pai.teclas, (std::vector<int>{Qt::Key_Return, Qt::Key_A}));
+  }
+  mplib::reinicia();
+}
+
+}  // namespace
