@@ -60,7 +60,7 @@ void esperacalado();                                      // until the queue is 
 void esperafalando();                                     // while a clip plays
 void animaatecalado(const std::function<void()>& passo);  // repeat passo until silent
 
-// Owns the timer's handler.
+// Owns the timer's handler. Thread rule: lives on the UI thread; its tick runs inside any wait.
 class tavanca : public QObject {
   Q_OBJECT
  public slots:
@@ -72,7 +72,7 @@ struct registro {
   enum tipo { enfileirado, iniciado, falhou, embutido };
   tipo t;
   std::string nome;
-  std::chrono::steady_clock::time_point quando{};
+  std::chrono::steady_clock::time_point quando{};  // when it happened, for tests of pacing
 };
 const std::vector<registro>& diario();
 std::vector<std::string> iniciados();     // names of the clips started, in order
