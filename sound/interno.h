@@ -15,7 +15,6 @@ bool learquivo(const std::string& arquivo, std::chrono::microseconds& duracao, s
 
 // Says once per name on stderr that a sound could not be played.
 void relata(const std::string& nome, const std::string& erro);
-void esquecerelatos();
 
 // The embedded-sound channel.
 void paraembutido();

@@ -210,8 +210,6 @@ void relata(const std::string& nome, const std::string& erro) {
   std::fflush(stderr);
 }
 
-void esquecerelatos() { st().relatados.clear(); }
-
 unsigned long tiques() { return st().tiques; }
 
 bool timerativo() { return st().timer && st().timer->isActive(); }
