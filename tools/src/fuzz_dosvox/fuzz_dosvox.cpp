@@ -1,0 +1,132 @@
+// Fuzzes the DOSVOX games-menu entry on an arbitrary menu file. Whatever the file holds, the
+// game must not crash or hang at start-up, and the user's menu must survive: apart from the one
+// entry the game writes, every byte of the file stays as it was. The entry must also be where
+// the next start looks for it, so a second start finds it and writes nothing.
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "dosvox.h"
+
+namespace {
+
+std::string arquivo;
+
+std::string le() {
+  std::ifstream f(arquivo, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+void grava(const std::uint8_t* dados, std::size_t tamanho) {
+  std::ofstream f(arquivo, std::ios::binary | std::ios::trunc);
+  f.write(reinterpret_cast<const char*>(dados), static_cast<std::streamsize>(tamanho));
+  if (!f) std::abort();
+}
+
+bool so(const std::string& s, const char* permitidos) {
+  return s.find_first_not_of(permitidos) == std::string::npos;
+}
+
+// An old value that reads as empty: blanks, or a pair of quotes around blanks.
+bool valorvazio(std::string v) {
+  const auto a = v.find_first_not_of(" \t");
+  if (a == std::string::npos) return true;
+  v = v.substr(a, v.find_last_not_of(" \t") + 1 - a);
+  return v.size() == 2 && (v == "\"\"" || v == "''");
+}
+
+bool comeca(const std::string& s, const std::string& p) { return s.compare(0, p.size(), p) == 0; }
+
+bool termina(const std::string& s, const std::string& p) {
+  return s.size() >= p.size() && s.compare(s.size() - p.size(), p.size(), p) == 0;
+}
+
+// Whether depois is antes with the entry written under chave and nothing else touched: either
+// an empty value of that key replaced in place, or one whole new line "chave=entry" (after a
+// line ending supplied for a last line that had none, or under a new section at the end).
+bool sotocouachave(const std::string& antes, const std::string& depois, const std::string& chave) {
+  const std::string valor = dosvox::entrada;
+  for (std::size_t e = depois.find(valor); e != std::string::npos; e = depois.find(valor, e + 1)) {
+    const std::string frente = depois.substr(0, e);
+    const std::string tras = depois.substr(e + valor.size());
+
+    // In place: the key's old, empty value gave way to the entry on the same line.
+    if (termina(frente, "=") && antes.size() >= frente.size() + tras.size() &&
+        comeca(antes, frente) && termina(antes, tras)) {
+      const std::string velho =
+          antes.substr(frente.size(), antes.size() - frente.size() - tras.size());
+      if (velho.find('\n') == std::string::npos && valorvazio(velho)) return true;
+    }
+
+    // A new line of its own.
+    const std::string inicio = chave + "=";
+    if (e < inicio.size() || depois.compare(e - inicio.size(), inicio.size(), inicio) != 0)
+      continue;
+    std::size_t a = e - inicio.size();
+    if (a > 0 && depois[a - 1] != '\n') continue;  // it must start a line
+    for (const std::string eol : {"\r\n", "\n"}) {
+      if (tras.compare(0, eol.size(), eol) != 0) continue;
+      const std::string resto = tras.substr(eol.size());
+      const std::string antesdela = depois.substr(0, a);
+      if (antesdela + resto == antes) return true;
+      if (!resto.empty() || !termina(antesdela, eol)) continue;
+      // At the very end, after a last line that had no line ending.
+      const std::string semfim = antesdela.substr(0, antesdela.size() - eol.size());
+      if (semfim == antes && !antes.empty() && antes.back() != '\n') return true;
+      // Under a new section at the very end, after a line ending of its own when the last
+      // line had none.
+      const std::string secao = "[progjogos]" + eol;
+      if (!termina(antesdela, secao)) continue;
+      const std::string semsecao = antesdela.substr(0, antesdela.size() - secao.size());
+      if (semsecao == antes && (antes.empty() || antes.back() == '\n')) return true;
+      if (termina(semsecao, eol) && semsecao.substr(0, semsecao.size() - eol.size()) == antes &&
+          !antes.empty() && antes.back() != '\n')
+        return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  const char* pasta = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+  arquivo = std::string(pasta) + "/fuzz_dosvox." + std::to_string(getpid()) + ".ini";
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tamanho) {
+  grava(dados, tamanho);
+  const std::string antes(reinterpret_cast<const char*>(dados), tamanho);
+  bool avisou = false;
+  const auto aviso = [&avisou](const std::string&) { avisou = true; };
+
+  std::string chave;
+  const auto r = dosvox::registra(arquivo, aviso, &chave);
+  const std::string depois = le();
+  switch (r) {
+    case dosvox::resultado::semarquivo:
+    case dosvox::resultado::falhou:
+      std::abort();  // the file is there and writable
+    case dosvox::resultado::jaregistrado:
+      if (depois != antes) std::abort();
+      return 0;
+    case dosvox::resultado::escrito:
+      break;
+  }
+  if (avisou || !comeca(chave, "jogo")) std::abort();
+  if (!sotocouachave(antes, depois, chave)) std::abort();
+  if (dosvox::levalor(depois, "progjogos", chave) != std::string(dosvox::entrada)) std::abort();
+
+  // The next start finds the entry and leaves the file alone.
+  std::string outra;
+  if (dosvox::registra(arquivo, aviso, &outra) != dosvox::resultado::jaregistrado) std::abort();
+  if (le() != depois) std::abort();
+  return 0;
+}
