@@ -1,6 +1,7 @@
 #include "programa.h"
 
 #include <QApplication>
+#include <cstdlib>
 
 #include "mplib.h"
 #include "udom2.h"
@@ -28,6 +29,9 @@ int programa::executa() {
 int principal(int argc, char** argv, edicao e) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(e == edicao::zumbarino ? "zumbarino" : "zumbar");
+  // SDL would turn SIGTERM and SIGINT into events nobody reads, and the game could then not be
+  // stopped from outside (a logout, a terminal's Ctrl+C).
+  setenv("SDL_NO_SIGNAL_HANDLERS", "1", 0);
   mplib::defineedicao(e);
   mplib::usatocador(mplib::tocadorsdl());
   programa p(e, ambientepadrao());

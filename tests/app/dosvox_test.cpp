@@ -1,0 +1,168 @@
+#include "dosvox.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "apoio.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string E = dosvox::entrada;
+
+class pastatemp {
+ public:
+  pastatemp() {
+    std::string m = (fs::temp_directory_path() / "dosvoxXXXXXX").string();
+    if (mkdtemp(m.data())) p_ = m;
+  }
+  ~pastatemp() {
+    std::error_code e;
+    fs::remove_all(p_, e);
+  }
+  std::string operator/(const std::string& n) const { return (fs::path(p_) / n).string(); }
+
+ private:
+  std::string p_;
+};
+
+void grava(const std::string& caminho, const std::string& texto) {
+  std::ofstream f(caminho, std::ios::binary | std::ios::trunc);
+  f << texto;
+}
+
+std::string le(const std::string& caminho) {
+  std::ifstream f(caminho, std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+struct caso {
+  const char* nome;
+  std::string antes;
+  std::string depois;  // the whole file afterwards
+  dosvox::resultado r;
+  const char* chave;  // the key written, or ""
+};
+
+std::vector<caso> casos() {
+  return {
+      {"sem secao progjogos: jogo25 numa secao nova, CRLF do arquivo",
+       "[geral]\r\nvoz=1\r\n; comentario\r\n",
+       "[geral]\r\nvoz=1\r\n; comentario\r\n[progjogos]\r\njogo25=" + E + "\r\n",
+       dosvox::resultado::escrito, "jogo25"},
+      {"jogo25 a jogo30 ocupados: jogo31",
+       "[progjogos]\njogo25=a\njogo26=b\njogo27=c\njogo28=d\njogo29=e\njogo30=f\n[depois]\nx=1\n",
+       "[progjogos]\njogo25=a\njogo26=b\njogo27=c\njogo28=d\njogo29=e\njogo30=f\njogo31=" + E +
+           "\n[depois]\nx=1\n",
+       dosvox::resultado::escrito, "jogo31"},
+      {"jogo25 com o nome do produto em minusculas: nada escrito",
+       "[progjogos]\r\njogo25=y,c:\\outro\\zumbar.exe,-x,zumbarel\r\n",
+       "[progjogos]\r\njogo25=y,c:\\outro\\zumbar.exe,-x,zumbarel\r\n",
+       dosvox::resultado::jaregistrado, ""},
+      {"jogo26 vazio antes de jogo27 com o produto: segunda entrada em jogo26",
+       "[progjogos]\r\njogo25=y,c:\\xadrez.exe,-a,Xadrez\r\njogo27=" + E + "\r\n",
+       "[progjogos]\r\njogo25=y,c:\\xadrez.exe,-a,Xadrez\r\njogo27=" + E + "\r\njogo26=" + E +
+           "\r\n",
+       dosvox::resultado::escrito, "jogo26"},
+      {"produto so em jogo3: entrada nova em jogo25", "[progjogos]\njogo3=" + E + "\n",
+       "[progjogos]\njogo3=" + E + "\njogo25=" + E + "\n", dosvox::resultado::escrito, "jogo25"},
+      {"chave vazia presente: escrita no lugar, com o nome da secao em outra caixa",
+       "[ProgJogos]\r\n  JOGO25 =   \r\njogo26=z\r\n",
+       "[ProgJogos]\r\n  JOGO25 =" + E + "\r\njogo26=z\r\n", dosvox::resultado::escrito, "jogo25"},
+      {"ultima linha sem quebra: a quebra vem antes da chave nova", "[progjogos]\njogo25=a",
+       "[progjogos]\njogo25=a\njogo26=" + E + "\n", dosvox::resultado::escrito, "jogo26"},
+      {"linhas em branco antes da secao seguinte ficam onde estao",
+       "[progjogos]\njogo25=a\n\n[outra]\njogo26=nao conta\n",
+       "[progjogos]\njogo25=a\njogo26=" + E + "\n\n[outra]\njogo26=nao conta\n",
+       dosvox::resultado::escrito, "jogo26"},
+      {"comentario com o nome do produto nao conta", "[progjogos]\r\n;jogo25=Zumbarel\r\n",
+       "[progjogos]\r\n;jogo25=Zumbarel\r\njogo25=" + E + "\r\n", dosvox::resultado::escrito,
+       "jogo25"},
+      {"arquivo vazio", "", "[progjogos]\r\njogo25=" + E + "\r\n", dosvox::resultado::escrito,
+       "jogo25"},
+      {"valor lido nunca executado: texto estranho so e comparado",
+       "[progjogos]\njogo25=$(rm -rf /); `x` %PATH%\n",
+       "[progjogos]\njogo25=$(rm -rf /); `x` %PATH%\njogo26=" + E + "\n",
+       dosvox::resultado::escrito, "jogo26"},
+  };
+}
+
+TEST(Dosvox, CadaCasoDoMenu) {
+  for (const caso& c : casos()) {
+    SCOPED_TRACE(c.nome);
+    pastatemp d;
+    const std::string ini = d / "dosvox.ini";
+    grava(ini, c.antes);
+    std::vector<std::string> avisos;
+    std::string chave;
+    auto r = dosvox::registra(
+        ini, [&](const std::string& a) { avisos.push_back(a); }, &chave);
+    EXPECT_EQ(r, c.r);
+    EXPECT_EQ(le(ini), c.depois);
+    EXPECT_EQ(chave, c.chave);
+    EXPECT_TRUE(avisos.empty());
+  }
+}
+
+TEST(Dosvox, SegundaVezNaoEscreveDeNovo) {
+  pastatemp d;
+  const std::string ini = d / "dosvox.ini";
+  grava(ini, "[progjogos]\njogo25=a\n");
+  ASSERT_EQ(dosvox::registra(ini, {}), dosvox::resultado::escrito);
+  const std::string uma = le(ini);
+  EXPECT_EQ(dosvox::registra(ini, {}), dosvox::resultado::jaregistrado);
+  EXPECT_EQ(le(ini), uma);
+}
+
+TEST(Dosvox, SemArquivoNadaEscrito) {
+  pastatemp d;
+  const std::string ini = d / "dosvox.ini";
+  int avisos = 0;
+  EXPECT_EQ(dosvox::registra(ini, [&](const std::string&) { ++avisos; }),
+            dosvox::resultado::semarquivo);
+  EXPECT_FALSE(fs::exists(ini));
+  EXPECT_EQ(dosvox::registra("", [&](const std::string&) { ++avisos; }),
+            dosvox::resultado::semarquivo);
+  EXPECT_EQ(avisos, 0);
+}
+
+// Root can write any file, so the file that can't be written is a folder of that name.
+TEST(Dosvox, ArquivoQueNaoSePodeEscreverAvisaComOCaminho) {
+  pastatemp d;
+  const std::string ini = d / "dosvox.ini";
+  fs::create_directory(ini);
+  std::vector<std::string> avisos;
+  EXPECT_EQ(dosvox::registra(ini, [&](const std::string& a) { avisos.push_back(a); }),
+            dosvox::resultado::falhou);
+  ASSERT_EQ(avisos.size(), 1u);
+  EXPECT_EQ(avisos[0], "Unable to write to " + ini);
+  EXPECT_TRUE(fs::is_directory(ini));
+}
+
+TEST(Dosvox, LeValor) {
+  const std::string t = "x=0\r\n[a]\r\nk = v \r\n[b]\r\nk=w\r\n[a]\r\nk=segunda\r\n";
+  EXPECT_EQ(dosvox::levalor(t, "a", "k").value_or("?"), "v");
+  EXPECT_EQ(dosvox::levalor(t, "B", "K").value_or("?"), "w");
+  EXPECT_FALSE(dosvox::levalor(t, "a", "x"));
+  EXPECT_FALSE(dosvox::levalor(t, "c", "k"));
+  EXPECT_EQ(dosvox::levalor("\xEF\xBB\xBF[a]\nk=\"entre aspas\"\n", "a", "k").value_or("?"),
+            "entre aspas");
+}
+
+TEST(Dosvox, CaminhoPadraoForaDoWindowsENenhum) {
+#ifdef _WIN32
+  EXPECT_EQ(dosvox::caminhopadrao(), "c:\\windows\\dosvox.ini");
+#else
+  EXPECT_EQ(dosvox::caminhopadrao(), "");
+#endif
+}
+
+}  // namespace
