@@ -75,7 +75,8 @@ class tdomino : public QWidget {
   std::string confere() const;
   // Tests and tools only: a shuffle, then the given hands instead of a random deal, seat 1
   // first, each hand in the order written, e.g. {"6-6 1-2", "0-0 3-4"}; tiles named in no hand
-  // stay undealt on the table area. Call saida() next to open the round.
+  // stay undealt on the table area; a tile written twice throws std::invalid_argument. Call
+  // saida() next to open the round.
   void arrumamaos(const std::vector<std::string>& maos);
 
  protected:

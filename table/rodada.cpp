@@ -7,6 +7,7 @@
 #include <QScrollArea>
 #include <algorithm>
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -234,10 +235,11 @@ void tdomino::arrumamaos(const std::vector<std::string>& maos) {
       for (tpedradomino* t : pedra) {
         const bool esta = (t->valor1() == v.v1 && t->valor2() == v.v2) ||
                           (t->valor1() == v.v2 && t->valor2() == v.v1);
-        if (esta && t->dono == -1) {
-          jogador[s]->recebepedra(t);
-          break;
-        }
+        if (!esta) continue;
+        // A position with a tile written twice is a mistake in the test, not a smaller hand.
+        if (t->dono != -1) throw std::invalid_argument("tile dealt twice: " + escolha::escreve(v));
+        jogador[s]->recebepedra(t);
+        break;
       }
     }
   }

@@ -1,0 +1,44 @@
+#pragma once
+// Helpers of the round-flow tests: a table on screen (the human's move reads the keyboard focus),
+// tiles written as "3-5", and the human's seat moved as the game window moves it.
+
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "edicao.h"
+
+// Readable test names: ".../zumbar" rather than the bytes of the value.
+inline void PrintTo(edicao e, std::ostream* os) {
+  *os << (e == edicao::zumbar ? "zumbar" : "zumbarino");
+}
+
+class tdomino;
+class tpedradomino;
+
+namespace rodadateste {
+
+using frase = std::vector<std::string>;
+
+// A shown, active table with the seats named in order; jogadores is the number of names.
+std::unique_ptr<tdomino> mesaativa(edicao e, const std::vector<std::string>& nomes);
+
+// The tile with these two values, in either order.
+tpedradomino* pedrade(const tdomino& d, const std::string& texto);
+
+// Gives a tile the focus in silence: face down for the instant it takes the focus, as the game
+// window does before its end choice, so neither the built-in sounds nor the earlier edition's
+// read-out (which would cut the queue) get in the way of what is being checked.
+void focaquieto(tpedradomino* t);
+// The human's move through the focus, in silence: the hand lies face down while the move is
+// made, since a tile leaving the hand passes the focus on to the next one, which would read
+// itself aloud; t null means no tile holds the focus. Nothing holds the focus afterwards.
+void jogaquieto(tdomino& d, tpedradomino* t, int ponta);
+// No tile holds the focus: the human's move then counts as a pass.
+void tirafoco();
+
+// The clips queued since the journal was last cleared.
+frase fila();
+
+}  // namespace rodadateste
