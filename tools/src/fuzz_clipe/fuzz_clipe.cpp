@@ -22,6 +22,10 @@ namespace {
 std::string arquivo;
 std::unique_ptr<mplib::tocador> tocador;
 
+[[noreturn]] void falha(const char* porque) {
+  std::fprintf(stderr, "fuzz_clipe: %s\n", porque);
+  std::abort();
+}
 // Writes the bytes where the player will open them; /dev/shm keeps it off the disk.
 bool grava(const std::uint8_t* dados, std::size_t tamanho) {
   std::FILE* f = std::fopen(arquivo.c_str(), "wb");
@@ -37,8 +41,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   const char* pasta = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
   arquivo = std::string(pasta) + "/fuzz_clipe." + std::to_string(getpid()) + ".wav";
   if (!mplib::abreaudio()) {
-    std::fprintf(stderr, "fuzz_clipe: SDL audio did not open on the dummy driver\n");
-    std::abort();
+    falha("SDL audio did not open on the dummy driver");
   }
   tocador = mplib::tocadorsdl();
   return 0;
@@ -49,15 +52,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
   std::string erro;
   const bool valido =
       mplib::interno::lewav(reinterpret_cast<const char*>(dados), tamanho, duracao, erro);
-  if (valido && duracao.count() < 0) std::abort();
-  if (!valido && erro.empty()) std::abort();  // a refusal always says why
+  if (valido && duracao.count() < 0) falha("a negative playing time");
+  if (!valido && erro.empty()) falha("a clip refused without a reason");
 
-  if (!grava(dados, tamanho)) std::abort();
+  if (!grava(dados, tamanho)) falha("could not write the clip to test");
   std::chrono::microseconds doarquivo{0};
   std::string erroarquivo;
   // The same check from the file must reach the same verdict.
-  if (mplib::interno::learquivo(arquivo, doarquivo, erroarquivo) != valido) std::abort();
-  if (valido && doarquivo != duracao) std::abort();
+  if (mplib::interno::learquivo(arquivo, doarquivo, erroarquivo) != valido)
+    falha("the file and its bytes get different verdicts");
+  if (valido && doarquivo != duracao) falha("the file and its bytes get different lengths");
 
   // The mixer's loader on the bytes themselves. The chunk is what the audio thread will read:
   // walk every byte it claims, so a length beyond the buffer shows up here under the address
@@ -80,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
       tocador->para();
     }
   } else if (motivo.empty()) {
-    std::abort();
+    falha("the player refused a clip without a reason");
   }
   return 0;
 }

@@ -18,6 +18,12 @@ namespace {
 
 std::string arquivo;
 
+// A broken property: said in words, then the fuzzer keeps the input that broke it.
+[[noreturn]] void falha(const char* porque) {
+  std::fprintf(stderr, "fuzz_dosvox: %s\n", porque);
+  std::abort();
+}
+
 std::string le() {
   std::ifstream f(arquivo, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
@@ -26,7 +32,7 @@ std::string le() {
 void grava(const std::uint8_t* dados, std::size_t tamanho) {
   std::ofstream f(arquivo, std::ios::binary | std::ios::trunc);
   f.write(reinterpret_cast<const char*>(dados), static_cast<std::streamsize>(tamanho));
-  if (!f) std::abort();
+  if (!f) falha("could not write the menu file to test");
 }
 
 bool so(const std::string& s, const char* permitidos) {
@@ -113,20 +119,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
   switch (r) {
     case dosvox::resultado::semarquivo:
     case dosvox::resultado::falhou:
-      std::abort();  // the file is there and writable
+      falha("the menu file is there and writable, yet nothing was written");
     case dosvox::resultado::jaregistrado:
-      if (depois != antes) std::abort();
+      if (depois != antes) falha("the entry was already there, yet the file changed");
       return 0;
     case dosvox::resultado::escrito:
       break;
   }
-  if (avisou || !comeca(chave, "jogo")) std::abort();
-  if (!sotocouachave(antes, depois, chave)) std::abort();
-  if (dosvox::levalor(depois, "progjogos", chave) != std::string(dosvox::entrada)) std::abort();
+  if (avisou || !comeca(chave, "jogo")) falha("written, yet a warning or a key not jogoN");
+  if (!sotocouachave(antes, depois, chave))
+    falha("bytes outside the written entry changed, or the entry is not a line of its own");
+  if (dosvox::levalor(depois, "progjogos", chave) != std::string(dosvox::entrada))
+    falha("the written entry does not read back under its key");
 
   // The next start finds the entry and leaves the file alone.
   std::string outra;
-  if (dosvox::registra(arquivo, aviso, &outra) != dosvox::resultado::jaregistrado) std::abort();
-  if (le() != depois) std::abort();
+  if (dosvox::registra(arquivo, aviso, &outra) != dosvox::resultado::jaregistrado)
+    falha("a second start does not find the entry it wrote");
+  if (le() != depois) falha("a second start changed the file");
   return 0;
 }

@@ -11,11 +11,19 @@
 #include "interno.h"
 #include "mplib.h"
 
+namespace {
+
+[[noreturn]] void falha(const char* porque) {
+  std::fprintf(stderr, "fuzz_embutido: %s\n", porque);
+  std::abort();
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   if (!mplib::abreaudio()) {
-    std::fprintf(stderr, "fuzz_embutido: SDL audio did not open on the dummy driver\n");
-    std::abort();
+    falha("SDL audio did not open on the dummy driver");
   }
   return 0;
 }
@@ -27,14 +35,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
   mplib::embutidossemsom(false);
   mplib::tocaembutido("fuzz", wav, false);
   mplib::interno::paraembutido();
-  if (mplib::embutidotocando()) std::abort();
+  if (mplib::embutidotocando()) falha("a built-in sound still plays after being stopped");
 
   // Without a device the sound only takes its time; waiting is skipped so a long header
   // cannot stall the run.
   mplib::embutidossemsom(true);
   mplib::tocaembutido("fuzz", wav, false);
   mplib::interno::paraembutido();
-  if (mplib::embutidotocando()) std::abort();
+  if (mplib::embutidotocando()) falha("a built-in sound still plays after being stopped");
 
   // The journal would otherwise grow with every run.
   mplib::limpadiario();
