@@ -1,0 +1,58 @@
+// torneio [--confere] [--semente S] N NAME NAME [NAME [NAME]]
+// Plays N whole matches offscreen and in silence, seat 1 moved by the strategy of its own name,
+// and prints for every seat the matches won with a 95% interval and the rounds won.
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "mplib.h"
+#include "torneio.h"
+
+namespace {
+
+void uso(const std::string& erro) {
+  std::fprintf(stderr,
+               "torneio: %s\n"
+               "usage: torneio [--confere] [--semente S] N NAME NAME [NAME [NAME]]\n"
+               "  N        number of whole matches to play (1 to 1000000000)\n"
+               "  NAME     2 to 4 roster names, seat 1 first: bambu dardo espora faisca gaviao\n"
+               "           jabuti lontra marreco nevoa pipoca quati tucano vagalume\n"
+               "  --confere  check the table invariants after every move\n"
+               "  --semente  replay the same deals from seed S\n",
+               erro.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string erro;
+  const auto p = torneio::le(std::vector<std::string>(argv + 1, argv + argc), erro);
+  if (!p) {
+    uso(erro);
+    return 2;
+  }
+  // No display, no sound card and no clip files: nothing waits and nothing is heard.
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  QTemporaryDir vazia;
+  if (!vazia.isValid() || !QDir::setCurrent(vazia.path())) {
+    std::fprintf(stderr, "torneio: cannot make an empty working folder\n");
+    return 1;
+  }
+  mplib::defineedicao(edicao::zumbar);
+  mplib::usatocador(mplib::tocadorsemsom());
+  mplib::mudo = true;
+  QApplication app(argc, argv);
+  const torneio::placar r = torneio::joga(*p);
+  std::fputs(torneio::relata(*p, r).c_str(), stdout);
+  if (!r.falha.empty()) {
+    std::fprintf(stderr, "torneio: %s\n", r.falha.c_str());
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,231 @@
+#include "torneio.h"
+
+#include <QApplication>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+#include "nomes.h"
+#include "pedradomino.h"
+#include "pedras.h"
+#include "pessdomino.h"
+
+namespace torneio {
+
+namespace {
+
+bool numero(const std::string& s, long long maximo, long long& v) {
+  if (s.empty() || s.size() > 12) return false;
+  v = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + (c - '0');
+  }
+  return v <= maximo;
+}
+
+bool doelenco(const std::string& nome) {
+  const auto& e = nomes::elenco();
+  return std::find(e.begin(), e.end(), nome) != e.end();
+}
+
+// A match far longer than any real one means the table has stopped making progress.
+constexpr int maximodelances = 20000;
+
+class partida {
+ public:
+  partida(const pedido& p, placar& r) : p_(p), r_(r), d_(nullptr, edicao::zumbar) {
+    d_.jogadores = static_cast<int>(p.nomes.size());
+    for (int s = 1; s <= d_.jogadores; ++s) d_.jogador[s]->nome = p.nomes[s - 1];
+    d_.OnTerminateRodada = [this](tdomino* t) {
+      contarodada();
+      confere("at the end of a round");
+      t->novarodada();
+      confere("after the opening");
+    };
+    d_.OnTerminatejogo = [this](tdomino*) {
+      contarodada();
+      acabou_ = true;
+    };
+    // Nobody looks at the table, so it is never shown: the tiles' immediate repaints and the
+    // moves between parents then cost next to nothing. Made the active window all the same,
+    // since the human's move reads the keyboard focus.
+    QApplication::setActiveWindow(&d_);
+    if (!d_.isActiveWindow()) r_.falha = "the table could not be made the active window";
+  }
+
+  bool pronta() const { return r_.falha.empty(); }
+
+  // One whole match; false when something went wrong (r_.falha says what).
+  bool joga() {
+    acabou_ = false;
+    antes_.assign(5, 0);
+    d_.novapartida();
+    confere("after the opening");
+    int lances = 0;
+    while (!acabou_ && r_.falha.empty()) {
+      if (++lances > maximodelances) {
+        r_.falha = "a match did not end after " + std::to_string(maximodelances) + " moves";
+        break;
+      }
+      movehumano();
+      confere("after seat 1's move");
+      d_.jogamaquinas();
+      confere("after the computers' turns");
+    }
+    if (!r_.falha.empty()) return false;
+    for (int s = 1; s <= d_.jogadores; ++s)
+      if (d_.jogador[s]->venceu) ++r_.partidasganhas[s - 1];
+    ++r_.partidas;
+    return true;
+  }
+
+ private:
+  // The tile the seat's own strategy picks, played on the end it picked; a pass when there is
+  // none. The hand lies face down so that taking the focus, and passing it on when the tile
+  // leaves the hand, reads nothing aloud.
+  void movehumano() {
+    tpessdomino* h = d_.jogador[1];
+    for (int k = 0; k < h->npedras; ++k) {
+      tpedradomino* t = h->pedra(k);
+      if (t->aberta()) t->setaberta(false);
+    }
+    tpedradomino* t = h->escolhepedra(d_.ponta1, d_.ponta2);
+    if (t != nullptr) {
+      t->setFocus(Qt::OtherFocusReason);
+      d_.jogahumano(h->pontaescolhida);
+    } else {
+      tirafoco();
+      d_.jogahumano(-1);  // no hand tile in focus: the pass
+    }
+    // A focused tile whose seat is hidden at the next shuffle would pass the focus on.
+    tirafoco();
+  }
+
+  static void tirafoco() {
+    if (QWidget* w = QApplication::focusWidget()) w->clearFocus();
+  }
+
+  void contarodada() {
+    ++r_.rodadas;
+    for (int s = 1; s <= d_.jogadores; ++s) {
+      const int pts = d_.jogador[s]->pontos();
+      if (pts > antes_[s]) ++r_.rodadasganhas[s - 1];
+      antes_[s] = pts;
+    }
+  }
+
+  void confere(const char* quando) {
+    if (!p_.confere || !r_.falha.empty()) return;
+    const std::string e = d_.confere();
+    if (!e.empty())
+      r_.falha = "match " + std::to_string(r_.partidas + 1) + ", " + quando + ": " + e;
+  }
+
+  const pedido& p_;
+  placar& r_;
+  tdomino d_;
+  bool acabou_ = false;
+  std::vector<int> antes_;
+};
+
+}  // namespace
+
+std::optional<pedido> le(const std::vector<std::string>& args, std::string& erro) {
+  pedido p;
+  std::vector<std::string> resto;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--confere") {
+      p.confere = true;
+    } else if (a == "--semente") {
+      long long v = 0;
+      if (i + 1 >= args.size() || !numero(args[i + 1], 4294967295LL, v)) {
+        erro = "--semente needs a whole number from 0 to 4294967295";
+        return std::nullopt;
+      }
+      p.semente = static_cast<std::uint32_t>(v);
+      ++i;
+    } else if (a.size() > 1 && a[0] == '-') {
+      erro = "unknown option: " + a;
+      return std::nullopt;
+    } else {
+      resto.push_back(a);
+    }
+  }
+  if (resto.empty()) {
+    erro = "the number of matches is missing";
+    return std::nullopt;
+  }
+  long long n = 0;
+  if (!numero(resto[0], 1000000000LL, n) || n < 1) {
+    erro = "the number of matches must be a whole number from 1 to 1000000000, not \"" + resto[0] +
+           "\"";
+    return std::nullopt;
+  }
+  p.partidas = static_cast<long>(n);
+  p.nomes.assign(resto.begin() + 1, resto.end());
+  if (p.nomes.size() < 2 || p.nomes.size() > 4) {
+    erro = "give 2, 3 or 4 player names (seat 1 first), not " + std::to_string(p.nomes.size());
+    return std::nullopt;
+  }
+  for (const std::string& nome : p.nomes) {
+    if (!doelenco(nome)) {
+      erro = "\"" + nome + "\" is not a player of the roster";
+      return std::nullopt;
+    }
+  }
+  return p;
+}
+
+placar joga(const pedido& p) {
+  placar r;
+  r.partidasganhas.assign(p.nomes.size(), 0);
+  r.rodadasganhas.assign(p.nomes.size(), 0);
+  tdomino::sementefixa(p.semente);
+  const auto inicio = std::chrono::steady_clock::now();
+  {
+    partida m(p, r);
+    if (m.pronta()) {
+      for (long i = 0; i < p.partidas; ++i)
+        if (!m.joga()) break;
+    }
+  }
+  r.segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+  tdomino::sementefixa(std::nullopt);
+  return r;
+}
+
+std::pair<double, double> wilson(long k, long n) {
+  if (n <= 0) return {0.0, 1.0};
+  const double z = 1.959963984540054;
+  const double nn = static_cast<double>(n);
+  const double f = static_cast<double>(k) / nn;
+  const double z2 = z * z;
+  const double centro = (f + z2 / (2 * nn)) / (1 + z2 / nn);
+  const double meia = z * std::sqrt(f * (1 - f) / nn + z2 / (4 * nn * nn)) / (1 + z2 / nn);
+  return {std::max(0.0, centro - meia), std::min(1.0, centro + meia)};
+}
+
+std::string relata(const pedido& p, const placar& r) {
+  std::ostringstream o;
+  char linha[200];
+  for (std::size_t s = 0; s < p.nomes.size(); ++s) {
+    const long k = r.partidasganhas[s];
+    const double parte = r.partidas > 0 ? static_cast<double>(k) / r.partidas : 0.0;
+    const auto [lo, hi] = wilson(k, r.partidas);
+    std::snprintf(linha, sizeof linha,
+                  "%-9s %8ld matches won  %5.1f%% (95%%: %5.1f%% to %5.1f%%)  %8ld rounds won\n",
+                  p.nomes[s].c_str(), k, 100 * parte, 100 * lo, 100 * hi, r.rodadasganhas[s]);
+    o << linha;
+  }
+  std::snprintf(linha, sizeof linha, "%ld matches, %ld rounds, %.2f s, %.0f matches/s\n",
+                r.partidas, r.rodadas, r.segundos,
+                r.segundos > 0 ? static_cast<double>(r.partidas) / r.segundos : 0.0);
+  o << linha;
+  return o.str();
+}
+
+}  // namespace torneio

@@ -1,0 +1,41 @@
+#pragma once
+// Whole matches on the real table, offscreen and silent, with seat 1 moved by the strategy of
+// its own name through the focus, as the game window moves the human's tiles.
+// Thread rule: UI thread only, like the table it drives.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace torneio {
+
+struct pedido {
+  long partidas = 0;
+  std::vector<std::string> nomes;  // seat 1 first
+  bool confere = false;            // check the table invariants after every move
+  std::optional<std::uint32_t> semente;
+};
+
+// Reads the command line; an empty result with erro set when it is not usable.
+std::optional<pedido> le(const std::vector<std::string>& args, std::string& erro);
+
+struct placar {
+  std::vector<long> partidasganhas;  // per seat, seat 1 first
+  std::vector<long> rodadasganhas;
+  long partidas = 0;
+  long rodadas = 0;  // annulled rounds included
+  double segundos = 0;
+  std::string falha;  // what went wrong, empty when every match ended well
+};
+
+// Plays the matches; needs the application object and a working folder without clips.
+placar joga(const pedido& p);
+
+// Wilson score interval at 95% for k successes in n trials, as fractions.
+std::pair<double, double> wilson(long k, long n);
+
+// The report: one line per seat, then the totals.
+std::string relata(const pedido& p, const placar& r);
+
+}  // namespace torneio
