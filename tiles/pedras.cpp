@@ -85,7 +85,7 @@ void tpedradomino::mudapai(QWidget* pai) {
 void tpedradomino::setvertical(bool v) {
   vertical_ = v;
   resize(v ? largura : altura, v ? altura : largura);
-  // The back first, then the face when it is up: one repaint shows the result of both.
+  // The back first, then the face when it is up: one paint shows the result of both.
   desenha(aberta_ ? (v ? face::vertical : face::horizontal) : face::verso);
 }
 
@@ -114,13 +114,15 @@ void tpedradomino::desenhaverso() { desenha(face::verso); }
 
 // The picture is decided when a drawing is asked for, with the values and the focus of that
 // moment; repaints of the platform show the same picture, so setting a value alone changes
-// nothing on screen and a table tile does not turn blue by itself.
+// nothing on screen and a table tile does not turn blue by itself. The paint itself waits for
+// the next pass of the event loop (every wait for the voice makes one), so the three drawings
+// of a dealt tile cost one paint; where the picture must change at once, repaint() follows.
 void tpedradomino::desenha(face f) {
   face_ = f;
   desenho1_ = valor1_;
   desenho2_ = valor2_;
   azul_ = hasFocus();
-  repaint();
+  update();
 }
 
 void tpedradomino::paintEvent(QPaintEvent*) {
@@ -145,7 +147,9 @@ void tpedradomino::focusInEvent(QFocusEvent* e) {
   if (!aberta_) return;
   if (dono == 1) {
     pedrafocada = this;
+    // Blue before the click holds the thread.
     redesenha();
+    repaint();
   }
   if (edicao_ == edicao::zumbarino) {
     mplib::falaragora(std::to_string(valor1_) + ".wav");
