@@ -82,7 +82,7 @@ bool escreveclip(const fs::path& caminho, int milis, int periodo) {
 }
 
 struct resumo {
-  double mediana = 0, pior = 0;
+  double mediana = 0, p99 = 0, pior = 0;
   std::size_t n = 0;
 };
 
@@ -92,6 +92,7 @@ resumo resume(std::vector<double> v) {
   if (v.empty()) return r;
   std::sort(v.begin(), v.end());
   r.mediana = v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+  r.p99 = v[(v.size() - 1) * 99 / 100];
   r.pior = v.back();
   return r;
 }
@@ -184,9 +185,15 @@ struct linha {
 };
 std::vector<linha> tabela;
 
-char buf[160];
-const char* fmt(const char* f, double a, double b = 0) {
+std::string fmt(const char* f, double a, double b = 0) {
+  char buf[160];
   std::snprintf(buf, sizeof buf, f, a, b);
+  return buf;
+}
+
+std::string fmt3(const char* f, double a, double b, double c) {
+  char buf[160];
+  std::snprintf(buf, sizeof buf, f, a, b, c);
   return buf;
 }
 
@@ -252,8 +259,8 @@ void lacunas(cronometrado& c, int nclipes) {
                     r.n + 1 == static_cast<std::size_t>(nclipes) &&
                         iniciados == static_cast<std::size_t>(nclipes) && r.pior <= limite});
   tabela.push_back({"opening a clip in the queue (these short clips)",
-                    fmt("median %.2f ms, worst %.2f ms", a.mediana, a.pior) + std::string(" (") +
-                        std::to_string(a.n) + " opens)",
+                    fmt3("median %.2f ms, 99%% %.2f ms, worst %.2f ms", a.mediana, a.p99, a.pior) +
+                        std::string(" (") + std::to_string(a.n) + " opens)",
                     "< 2 ms", a.n > 0 && a.pior < 2.0});
 }
 
@@ -289,7 +296,7 @@ void aberturas(const fs::path& voz) {
   }
   p.reset();
   const resumo r = resume(v);
-  std::string valor = fmt("median %.2f ms, worst %.2f ms", r.mediana, r.pior);
+  std::string valor = fmt3("median %.2f ms, 99%% %.2f ms, worst %.2f ms", r.mediana, r.p99, r.pior);
   valor += " (" + qual + "; " + std::to_string(clipes.size()) + " clips x5, largest " +
            std::to_string(maior / 1024) + " KB)";
   tabela.push_back({"opening a clip (the game's recordings)", valor, "< 2 ms",
@@ -314,7 +321,7 @@ void processo() {
   const double parte = 100.0 * cpu / parede;
   tabela.push_back({"processor while waiting on a 5-second sentence",
                     fmt("%.2f%% of one core (%.3f s", parte, cpu) +
-                        std::string(fmt(" in %.2f s, mixer thread included)", parede)),
+                        fmt(" in %.2f s, mixer thread included)", parede),
                     "< 5%", parede >= 4.9 && parte < 5.0});
 }
 
@@ -335,6 +342,18 @@ std::optional<std::vector<Sint16>> amostras(const fs::path& wav) {
   }
   return std::nullopt;
 }
+
+// The peak resident memory of a process, in kB, from its status file.
+long vmhwm(const std::string& status = "/proc/self/status") {
+  std::ifstream f(status);
+  std::string l;
+  while (std::getline(f, l))
+    if (l.rfind("VmHWM:", 0) == 0) return std::atol(l.c_str() + 6);
+  return -1;
+}
+
+// What the program held at its peak by its first question, over the starts timed.
+long hwmprograma = -1;
 
 // The clip whose opening samples stand at escutado[j...], if any of the recordings does.
 std::string qualclipe(const std::vector<std::pair<std::string, std::vector<Sint16>>>& inicios,
@@ -433,6 +452,7 @@ void arranque(const fs::path& programa, const fs::path& voz, int vezes) {
         }
       }
     }
+    hwmprograma = std::max(hwmprograma, vmhwm("/proc/" + std::to_string(filho) + "/status"));
     kill(filho, SIGKILL);
     waitpid(filho, nullptr, 0);
     close(fd);
@@ -467,14 +487,6 @@ void arranque(const fs::path& programa, const fs::path& voz, int vezes) {
                           (" (" + primeiroclipe + ", before inic1.wav)"),
                       "-", true});
   }
-}
-
-long vmhwm() {
-  std::ifstream f("/proc/self/status");
-  std::string l;
-  while (std::getline(f, l))
-    if (l.rfind("VmHWM:", 0) == 0) return std::atol(l.c_str() + 6);
-  return -1;
 }
 
 // A whole match with the real recordings, the real player and the table on screen; the human's
@@ -556,6 +568,15 @@ void memoria(const fs::path& voz) {
   tabela.push_back({nome, valor, "< 80 MB", ok && mb < 80.0});
 }
 
+// The program itself, with its four windows, as far as its first question.
+void memoriaprograma() {
+  if (hwmprograma < 0) return;
+  tabela.push_back({"resident memory of zumbar by its first question",
+                    fmt("%.1f MB (VmHWM, the largest of the starts timed)",
+                        static_cast<double>(hwmprograma) / 1024),
+                    "< 80 MB", hwmprograma < 80 * 1024});
+}
+
 void imprime() {
   std::size_t a = 7, b = 5, c = 4;
   for (const auto& l : tabela) {
@@ -631,6 +652,7 @@ int main(int argc, char** argv) {
   Mix_SetPostMix(nullptr, nullptr);
   mplib::reinicia();
   arranque(programa, voz, 10);
+  memoriaprograma();
   if (compartida) memoria(voz);
 
   std::error_code e;
