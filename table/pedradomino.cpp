@@ -202,6 +202,7 @@ void tdomino::setviewmao(bool v) {
   for (int k = 0; k < totalpedras; ++k) {
     if (pedra[k]->tabstop()) {
       pedra[k]->setFocus(Qt::OtherFocusReason);
+      if (!v) mesa->ensureWidgetVisible(pedra[k], 0, 0);
       return;
     }
   }
@@ -232,6 +233,7 @@ bool tdomino::focusNextPrevChild(bool next) {
   int i = next ? 0 : n - 1;
   if (it != lista.end()) i = (static_cast<int>(it - lista.begin()) + (next ? 1 : n - 1)) % n;
   lista[i]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+  if (!viewmao_) mesa->ensureWidgetVisible(lista[i], 0, 0);
   return true;
 }
 

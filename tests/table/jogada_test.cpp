@@ -231,6 +231,12 @@ TEST_F(Jogada, ATileBeyondTheEdgeMakesTheTableScroll) {
   QCoreApplication::processEvents();
   EXPECT_GT(d->mesa->horizontalScrollBar()->maximum(), 0);
   EXPECT_GE(d->areamesa()->width(), 495);
+  // Walking the table brings a tile past the edge into view.
+  for (tpedradomino* p : d->pedra) p->Mute = true;
+  EXPECT_EQ(d->mesa->horizontalScrollBar()->value(), 0);
+  d->setviewmao(false);
+  ASSERT_TRUE(pedra(1, 6)->hasFocus());
+  EXPECT_GT(d->mesa->horizontalScrollBar()->value(), 0);
 }
 
 }  // namespace
