@@ -221,12 +221,14 @@ bool tdomino::focusNextPrevChild(bool next) {
   if (viewmao_) {
     const tpessdomino* j = jogador[1];
     for (int k = 0; k < j->npedras; ++k)
-      if (tpedradomino* t = j->pedra(k); t && t->tabstop()) lista.push_back(t);
+      if (tpedradomino* t = j->pedra(k); t && t->tabstop() && t->isVisible()) lista.push_back(t);
   } else {
     for (tpedradomino* t : ordemmesa_)
-      if (t->dono == 0 && t->tabstop()) lista.push_back(t);
+      if (t->dono == 0 && t->tabstop() && t->isVisible()) lista.push_back(t);
   }
-  // No tile to walk: nothing takes the focus.
+  // No tile to walk: nothing takes the focus. Qt asks here too when it hides the panel that
+  // holds the focus (the seats at every shuffle); a hidden tile must not take it and read
+  // itself aloud.
   if (lista.empty()) return true;
   const int n = static_cast<int>(lista.size());
   const auto it = std::find(lista.begin(), lista.end(), QApplication::focusWidget());

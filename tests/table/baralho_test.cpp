@@ -226,4 +226,20 @@ TEST_F(Baralho, EveryTileGoesToEverySeatAsOften) {
   }
 }
 
+// The shuffle hides the seats; the hand tile that had the focus must not pass it on to another
+// hidden tile, which would read itself aloud in the middle of the shuffle.
+TEST_F(Baralho, HidingTheSeatsHandsTheFocusToNobody) {
+  cria(edicao::zumbar, 2);
+  mostra();
+  d->embaralha();
+  d->distribui();
+  for (tpedradomino* t : d->pedra) t->Mute = true;
+  d->jogador[1]->pedra(2)->setFocus();
+  ASSERT_TRUE(d->jogador[1]->pedra(2)->hasFocus());
+  mplib::limpadiario();
+  d->embaralha();
+  for (const auto& r : mplib::diario()) EXPECT_NE(r.t, mplib::registro::embutido) << r.nome;
+  EXPECT_EQ(qobject_cast<tpedradomino*>(QApplication::focusWidget()), nullptr);
+}
+
 }  // namespace
