@@ -39,6 +39,9 @@ int main(int argc, char** argv) {
   // No display, no sound card and no clip files: nothing waits and nothing is heard.
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
+  // Qt's own event dispatcher: every wait for the voice processes events once, and the glib one
+  // costs several times more per call.
+  setenv("QT_NO_GLIB", "1", 1);
   QTemporaryDir vazia;
   if (!vazia.isValid() || !QDir::setCurrent(vazia.path())) {
     std::fprintf(stderr, "torneio: cannot make an empty working folder\n");
