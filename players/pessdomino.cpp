@@ -85,8 +85,13 @@ tpedradomino* tpessdomino::pedra(int k) const {
 
 escolha::situacao tpessdomino::situacao() const {
   escolha::situacao s;
-  for (int k = 0; k < npedras; ++k)
-    if (const tpedradomino* t = pedra(k)) s.mao.push_back({t->valor1(), t->valor2()});
+  s.mao.reserve(static_cast<std::size_t>(std::max(npedras, 0)));
+  for (QObject* o : children()) {
+    if (static_cast<int>(s.mao.size()) >= npedras) break;
+    if (const auto* t = qobject_cast<const tpedradomino*>(o))
+      s.mao.push_back({t->valor1(), t->valor2()});
+  }
+  s.jogadas.reserve(static_cast<std::size_t>(std::max(njogadas, 0)));
   const int n = std::min(njogadas, static_cast<int>(jogadas.size()) - 1);
   for (int i = 1; i <= n; ++i) s.jogadas.push_back({jogadas[i].first, jogadas[i].second});
   s.nome = nome;

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QPainter>
 #include <QPalette>
 #include <QScrollArea>
 #include <QTimer>
@@ -43,6 +44,16 @@ void animaenquantofala(const std::function<void()>& passo) {
   } while (mplib::falando());
 }
 
+// The table area, in the button-shadow colour. Painted by hand rather than through a palette of
+// its own, which Qt would resolve again for every tile that moves onto it.
+class fundomesa : public QWidget {
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), QApplication::palette().color(QPalette::Dark));
+  }
+};
+
 }  // namespace
 
 // The table area grows past the visible 490 x 290 only when a tile lies beyond it (slot 18 of
@@ -65,12 +76,8 @@ tdomino::tdomino(QWidget* owner, edicao e) : QWidget(owner), edicao_(e) {
   mesa->setFocusPolicy(Qt::NoFocus);
   mesa->setGeometry(70, 70, 490, 290);
   mesa->setWidgetResizable(true);
-  auto* area = new QWidget;
+  auto* area = new fundomesa;
   area->setFocusPolicy(Qt::NoFocus);
-  QPalette pal = area->palette();
-  pal.setColor(QPalette::Window, QApplication::palette().color(QPalette::Dark));
-  area->setPalette(pal);
-  area->setAutoFillBackground(true);
   mesa->setWidget(area);
   mesa->viewport()->setFocusPolicy(Qt::NoFocus);
   mesa->show();
@@ -252,8 +259,7 @@ void tdomino::semeia() {
   const auto agora =
       static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count() ^
                                  std::chrono::steady_clock::now().time_since_epoch().count());
-  std::seed_seq sq{static_cast<std::uint32_t>(agora), static_cast<std::uint32_t>(agora >> 32)};
-  gerador_.seed(sq);
+  gerador_.seed(static_cast<std::uint32_t>(agora ^ (agora >> 32)));
 }
 
 int tdomino::sorteia(int de, int ate) {

@@ -4,7 +4,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPalette>
 #include <array>
 
 #include "embutidos.h"
@@ -60,11 +59,10 @@ void pintavalor(QPainter& p, const metade& m, int v, const QColor& tinta) {
 
 }  // namespace
 
+// The black background is the first thing every paint lays down; a palette of the tile's own
+// would only make each change of parent dearer.
 tpedradomino::tpedradomino(QWidget* owner, edicao e) : QWidget(owner), edicao_(e) {
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, Qt::black);
-  setPalette(pal);
-  setAutoFillBackground(true);
+  setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::NoFocus);
   setGeometry(10, 10, largura, altura);
 }

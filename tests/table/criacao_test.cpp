@@ -2,6 +2,7 @@
 // of its invariants.
 
 #include <QApplication>
+#include <QImage>
 #include <QPalette>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -25,8 +26,10 @@ TEST_F(Criacao, SizesPlacesAndColour) {
   EXPECT_EQ(d->mesa->parentWidget(), d);
   EXPECT_EQ(d->mesa->geometry(), QRect(70, 70, 490, 290));
   EXPECT_FALSE(d->mesa->isHidden());
-  EXPECT_EQ(d->areamesa()->palette().color(QPalette::Window),
-            QApplication::palette().color(QPalette::Dark));
+  const QImage fundo = d->areamesa()->grab().toImage();
+  const QRgb sombra = QApplication::palette().color(QPalette::Dark).rgb();
+  EXPECT_EQ(fundo.pixel(10, 10), sombra);
+  EXPECT_EQ(fundo.pixel(480, 280), sombra);
   EXPECT_EQ(d->ponta1, -1);
   EXPECT_EQ(d->ponta2, -1);
   EXPECT_EQ(d->namesa, 0);
