@@ -17,6 +17,9 @@ programa::programa(edicao e, ambiente amb) {
   frmjogo->Form2 = Form2.get();
   frmjogo->Form3 = Form3.get();
   Form3->volta = frmjogo.get();
+  // The scoreboard is shown while the game window runs modally; as the game window's own
+  // window it still takes keys then.
+  Form3->setParent(frmjogo.get(), Form3->windowFlags());
 }
 
 programa::~programa() = default;

@@ -85,6 +85,10 @@ TForm1::TForm1(edicao e, ambiente amb) : QWidget(nullptr), edicao_(e), amb_(std:
   lstjog->OnDblClick = [this] { lstjogDblClick(); };
   connect(lstjog, &QListWidget::currentRowChanged, this, [this](int) { lstjogClick(); });
 
+  // A current item from the start, so that the list's first focus selects nothing by itself
+  // (which would speak before the first question).
+  lstnum->seleciona(0);
+  lstjog->seleciona(0);
   setTabOrder(lstnum, lstjog);
   lstnum->setFocus();
   FormCreate();
