@@ -159,21 +159,17 @@ void tdomino::jogamaquinas() {
 }
 
 void tdomino::clicapedra(tpedradomino* sender) {
-  const bool turno = ed() == edicao::zumbar;
-  if (turno && !suavez) return;
-  if (emjogo_ > 0 || sender == nullptr) return;
+  if (ed() == edicao::zumbar && !suavez) return;
+  if (sender == nullptr) return;
   const int d = sender->dono;
   if (d > 1) return;
   if (d == 1) {
-    emjogo marca(emjogo_);  // the focus read-out may hold the thread for a while
     sender->setFocus(Qt::MouseFocusReason);
     return;
   }
   if (pedrafocada == nullptr) return;
-  {
-    emjogo marca(emjogo_);
-    pedrafocada->setFocus(Qt::MouseFocusReason);
-  }
+  pedrafocada->setFocus(Qt::MouseFocusReason);
+  // Any tile on the table that shows an end's value names that end, not only the end tile.
   const auto carrega = [sender](int v) { return sender->valor1() == v || sender->valor2() == v; };
   int r;
   if (carrega(ponta1)) {
@@ -183,6 +179,7 @@ void tdomino::clicapedra(tpedradomino* sender) {
   } else {
     return;
   }
+  // Inside another move both refuse, as for a key.
   jogahumano(r);
   jogamaquinas();
 }

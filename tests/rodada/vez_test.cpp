@@ -176,6 +176,20 @@ TEST_P(vez, CliqueNaMesa) {
   EXPECT_EQ(d->confere(), "");
 }
 
+TEST_P(vez, CliqueDentroDaEsperaDeOutraJogadaERecusado) {
+  monta({"bambu", "dardo"}, {"6-3 6-5 0-1 3-4", "6-6 0-0 2-2"});
+  dentrodaespera([this] {
+    pedrafocada = pedrade(*d, "6-5");
+    d->clicapedra(pedrade(*d, "6-6"));
+  });
+  rodadateste::jogaquieto(*d, pedrade(*d, "6-3"), -1);
+  d->jogamaquinas();
+  EXPECT_EQ(d->jogador[1]->npedras, 3);
+  EXPECT_EQ(pedrade(*d, "6-5")->dono, 1);
+  EXPECT_EQ(conta(ouve(), "bambu.wav"), 1);
+  EXPECT_EQ(d->confere(), "");
+}
+
 TEST_P(vez, CliqueForaDaVez) {
   monta({"bambu", "dardo"}, {"6-3 6-5 0-1", "6-6 0-0 2-2"});
   for (tpedradomino* t : d->pedra) t->Mute = true;
