@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTest>
 #include <QTimer>
 #include <algorithm>
 #include <functional>
@@ -187,6 +188,19 @@ TEST_P(vez, CliqueDentroDaEsperaDeOutraJogadaERecusado) {
   EXPECT_EQ(d->jogador[1]->npedras, 3);
   EXPECT_EQ(pedrade(*d, "6-5")->dono, 1);
   EXPECT_EQ(conta(ouve(), "bambu.wav"), 1);
+  EXPECT_EQ(d->confere(), "");
+}
+
+TEST_P(vez, CliqueDoRatoChegaAMesa) {
+  monta({"bambu", "dardo"}, {"6-3 6-5 0-1 3-4", "6-6 0-0 2-2"});
+  for (tpedradomino* t : d->pedra) t->Mute = true;
+  // The mouse as the player uses it: the tile of the hand, then the double six on the table.
+  QTest::mouseClick(pedrade(*d, "6-5"), Qt::LeftButton);
+  EXPECT_EQ(pedrafocada, pedrade(*d, "6-5"));
+  QTest::mouseClick(pedrade(*d, "6-6"), Qt::LeftButton);
+  EXPECT_EQ(pedrade(*d, "6-5")->dono, 0);
+  EXPECT_EQ(d->ponta1, 5);
+  EXPECT_EQ(d->jogador[1]->npedras, 3);
   EXPECT_EQ(d->confere(), "");
 }
 
