@@ -24,6 +24,7 @@ std::unique_ptr<mplib::tocador> tocador;
 
 [[noreturn]] void falha(const char* porque) {
   std::fprintf(stderr, "fuzz_clipe: %s\n", porque);
+  std::remove(arquivo.c_str());  // libFuzzer keeps the input itself
   std::abort();
 }
 // Writes the bytes where the player will open them; /dev/shm keeps it off the disk.
@@ -40,6 +41,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   const char* pasta = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
   arquivo = std::string(pasta) + "/fuzz_clipe." + std::to_string(getpid()) + ".wav";
+  std::atexit([] { std::remove(arquivo.c_str()); });
   if (!mplib::abreaudio()) {
     falha("SDL audio did not open on the dummy driver");
   }

@@ -21,6 +21,7 @@ std::string arquivo;
 // A broken property: said in words, then the fuzzer keeps the input that broke it.
 [[noreturn]] void falha(const char* porque) {
   std::fprintf(stderr, "fuzz_dosvox: %s\n", porque);
+  std::remove(arquivo.c_str());  // libFuzzer keeps the input itself
   std::abort();
 }
 
@@ -104,6 +105,7 @@ bool sotocouachave(const std::string& antes, const std::string& depois, const st
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   const char* pasta = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
   arquivo = std::string(pasta) + "/fuzz_dosvox." + std::to_string(getpid()) + ".ini";
+  std::atexit([] { std::remove(arquivo.c_str()); });
   return 0;
 }
 
