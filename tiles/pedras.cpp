@@ -164,10 +164,17 @@ void tpedradomino::focusOutEvent(QFocusEvent* e) {
   if (dono == 1) redesenha();
 }
 
+// "p" and the value: p3 for 3.
+static std::string somvalor(int v) {
+  std::string nome = "p";
+  nome += std::to_string(v);
+  return nome;
+}
+
 void tpedradomino::falavalores(int flag) {
-  tocarecurso("p" + std::to_string(valor1_), 0);
+  tocarecurso(somvalor(valor1_), 0);
   tocarecurso("pe", 0);
-  tocarecurso("p" + std::to_string(valor2_), flag);
+  tocarecurso(somvalor(valor2_), flag);
 }
 
 // Flag 1 returns at once and lets the sound play on; 0 returns when it has ended.

@@ -24,7 +24,10 @@ std::string nome(const tpedradomino* t) {
 std::string mao(const tdomino& d, int seat) {
   std::string r;
   const tpessdomino* j = d.jogador[seat];
-  for (int k = 0; k < j->npedras; ++k) r += (k ? " " : "") + nome(j->pedra(k));
+  for (int k = 0; k < j->npedras; ++k) {
+    if (k) r += ' ';
+    r += nome(j->pedra(k));
+  }
   return r;
 }
 
