@@ -2,7 +2,7 @@
 
 #include <QFont>
 #include <QFontDatabase>
-#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QWidget>
 
 namespace janela {
@@ -18,11 +18,12 @@ void molduradialogo(QWidget* w, int largura, int altura, int left, int top) {
   w->setFont(f);
 }
 
-void memolog(QPlainTextEdit* m) {
+void memolog(QTextEdit* m) {
   m->setReadOnly(true);
   m->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   m->setFocusPolicy(Qt::ClickFocus);
-  m->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  m->setLineWrapMode(QTextEdit::WidgetWidth);
+  m->setAcceptRichText(false);
 }
 
 void ativa(QWidget* w) {

@@ -1,7 +1,7 @@
 #pragma once
 // What the four windows share: the fixed dialog frame, the font, the log text areas.
 
-class QPlainTextEdit;
+class QTextEdit;
 class QWidget;
 
 namespace janela {
@@ -11,7 +11,7 @@ namespace janela {
 void molduradialogo(QWidget* w, int largura, int altura, int left, int top);
 
 // A read-only log area: vertical scroll bar, not a tab stop.
-void memolog(QPlainTextEdit* m);
+void memolog(QTextEdit* m);
 
 // Brings a window to the front and makes it the active one, so its keys reach it at once.
 void ativa(QWidget* w);

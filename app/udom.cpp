@@ -60,6 +60,9 @@ TForm1::TForm1(edicao e, ambiente amb) : QWidget(nullptr), edicao_(e), amb_(std:
   f.setPointSize(10);
   f.setBold(true);
   label1->setFont(f);
+  // The label grows with its text, so the longer prompts are read whole on screen.
+  label1->setMinimumSize(144, 16);
+  label1->adjustSize();
 
   lstnum = new tlista(this);
   lstnum->setObjectName("lstnum");
@@ -96,6 +99,11 @@ TForm1::TForm1(edicao e, ambiente amb) : QWidget(nullptr), edicao_(e), amb_(std:
 
 TForm1::~TForm1() = default;
 
+void TForm1::poerotulo(const QString& texto) {
+  label1->setText(texto);
+  label1->adjustSize();
+}
+
 void TForm1::FormCreate() {
   if (edicao_ == edicao::zumbarino) return;
   mplib::calaleitor();
@@ -131,9 +139,8 @@ void TForm1::tocamusica() {
   std::string erro;
   if (!amb_.mmp2->toca(amb_.arquivomusica, erro)) {
     // Said once: the dialogue goes on without music.
-    static bool dito = false;
-    if (!dito) std::cerr << "zumbarino: " << amb_.arquivomusica << ": " << erro << '\n';
-    dito = true;
+    if (!musicafalhou_) std::cerr << "zumbarino: " << amb_.arquivomusica << ": " << erro << '\n';
+    musicafalhou_ = true;
   }
 }
 
@@ -147,7 +154,7 @@ void TForm1::reinicia() {
   }
   contador = 0;
   escolhidos.jogadores = 0;
-  label1->setText(QStringLiteral("Quantos jogadores?"));
+  poerotulo(QStringLiteral("Quantos jogadores?"));
   mplib::falar("inic1.wav");
   lstnum->show();
   lstnum->seleciona(0);
@@ -162,7 +169,7 @@ void TForm1::lstnumClick() {
 
 void TForm1::lstnumDblClick() {
   if (!lstnum->isVisible() || lstnum->currentRow() < 0) return;
-  label1->setText(QString::fromUtf8(textos[0]));
+  poerotulo(QString::fromUtf8(textos[0]));
   mplib::falar("inic2.wav");
   const int r = lstnum->currentRow();
   desvio = r == 0 ? 0 : 1;
@@ -189,7 +196,7 @@ void TForm1::lstjogDblClick() {
   }
   if (k < escolhidos.jogadores) {
     const int p = k + desvio;
-    label1->setText(QString::fromUtf8(textos[p]));
+    poerotulo(QString::fromUtf8(textos[p]));
     mplib::falar(nomes::clipopo(p));
     lstjog->seleciona(0);
     mplib::falar(nomes::clipnome(lstjog->selecionado().toStdString()));

@@ -69,10 +69,12 @@ class TForm1 : public QWidget {
 
  private:
   void iniciapartida();
+  void poerotulo(const QString& texto);
   void tocamusica();
 
   edicao edicao_;
   ambiente amb_;
   bool ativada_ = false;
   bool encerrado_ = false;
+  bool musicafalhou_ = false;
 };

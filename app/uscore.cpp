@@ -1,9 +1,9 @@
 #include "uscore.h"
 
 #include <QCloseEvent>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QTextEdit>
 
 #include "janela.h"
 
@@ -12,7 +12,7 @@ TForm3::TForm3(QWidget* owner) : QDialog(owner) {
   janela::molduradialogo(this, 427, 145, 200, 110);
   setWindowTitle(QStringLiteral("PLACAR"));
 
-  Memo1 = new QPlainTextEdit(this);
+  Memo1 = new QTextEdit(this);
   Memo1->setObjectName("Memo1");
   Memo1->setGeometry(0, 0, 427, 110);
   janela::memolog(Memo1);

@@ -4,7 +4,7 @@
 
 #include <QDialog>
 
-class QPlainTextEdit;
+class QTextEdit;
 class QPushButton;
 
 class TForm3 : public QDialog {
@@ -12,7 +12,7 @@ class TForm3 : public QDialog {
  public:
   explicit TForm3(QWidget* owner = nullptr);
 
-  QPlainTextEdit* Memo1;
+  QTextEdit* Memo1;
   QPushButton* cmdok;
 
   // The window the focus goes back to when the scoreboard is put away.

@@ -4,17 +4,17 @@
 #include <QFont>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextBlock>
 #include <QTextBlockFormat>
 #include <QTextCursor>
+#include <QTextEdit>
 #include <QTimer>
 
 #include "janela.h"
 #include "mplib.h"
 
-void mostralog(QPlainTextEdit* memo, const QStringList& linhas) {
+void mostralog(QTextEdit* memo, const QStringList& linhas) {
   memo->setPlainText(linhas.join('\n'));
   QTextCursor c(memo->document());
   c.select(QTextCursor::Document);
@@ -30,7 +30,7 @@ TForm2::TForm2(edicao e, QWidget* owner) : QDialog(owner) {
   setWindowTitle(e == edicao::zumbarino ? QStringLiteral("Zumbarel (Novo Jogo)")
                                         : QStringLiteral(" "));
 
-  Memo1 = new QPlainTextEdit(this);
+  Memo1 = new QTextEdit(this);
   Memo1->setObjectName("Memo1");
   Memo1->setGeometry(0, 0, 536, 100);
   janela::memolog(Memo1);

@@ -7,7 +7,7 @@
 #include "edicao.h"
 
 class QLabel;
-class QPlainTextEdit;
+class QTextEdit;
 class QPushButton;
 
 class TForm2 : public QDialog {
@@ -15,7 +15,7 @@ class TForm2 : public QDialog {
  public:
   explicit TForm2(edicao e = edicao::zumbar, QWidget* owner = nullptr);
 
-  QPlainTextEdit* Memo1;
+  QTextEdit* Memo1;
   QLabel* Label1;
   QPushButton* Button1;  // "SIM", result 1
   QPushButton* Button2;  // "NÃO", result 2
@@ -39,4 +39,4 @@ class TForm2 : public QDialog {
 };
 
 // Fills a text area with the log, one line per line, centred.
-void mostralog(QPlainTextEdit* memo, const QStringList& linhas);
+void mostralog(QTextEdit* memo, const QStringList& linhas);

@@ -34,7 +34,8 @@ int main(int argc, char** argv) {
   }
 
   const std::vector<std::pair<const char*, bool (*)(const QString&)>> retratos = {
-      {"mesa.png", retratamesa},
+      {"mesa.png", retratamesa}, {"selecao.png", retratoselecao}, {"jogo.png", retratojogo},
+      {"fim.png", retratofim},   {"placar.png", retratoplacar},
   };
   int falhas = 0;
   for (const auto& [nome, faz] : retratos) {
