@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+
+#include "apoio.h"
+#include "lista.h"
+#include "mplib.h"
+#include "musica.h"
+#include "roteiro.h"
+#include "udom.h"
+
+namespace {
+
+using strings = std::vector<std::string>;
+
+class Selecao : public ::testing::Test {
+ protected:
+  void SetUp() override { roteiro::preparasom(edicao::zumbar, clipes.caminho("calaboca.$$$")); }
+  void TearDown() override { mplib::reinicia(); }
+  ambiente semnada() {
+    ambiente a;
+    a.encerra = [this] { ++encerrou; };
+    return a;
+  }
+  strings lista(const tlista* l) {
+    strings r;
+    for (int i = 0; i < l->count(); ++i) r.push_back(l->item(i)->text().toStdString());
+    return r;
+  }
+  // The first activation asks the number of players, and it has been heard.
+  static bool perguntou(TForm1& f) {
+    return roteiro::ate(
+        [&] { return f.label1->text() == "Quantos jogadores?" && mplib::calado(); });
+  }
+  apoio::pastaclipes clipes{5};
+  int encerrou = 0;
+};
+
+TEST_F(Selecao, QuatroJogadoresNomesSaemEVoltamEmOrdem) {
+  TForm1 f(edicao::zumbar, semnada());
+  f.show();
+  ASSERT_TRUE(roteiro::ativa(&f));
+  ASSERT_TRUE(perguntou(f));
+  EXPECT_EQ(f.label1->text().toStdString(), "Quantos jogadores?");
+  EXPECT_EQ(roteiro::ouvidos(), (strings{"inic1.wav", "2n.wav"}));
+  const strings elenco = lista(f.lstjog);
+  ASSERT_EQ(elenco.size(), 13u);
+  EXPECT_TRUE(std::is_sorted(elenco.begin(), elenco.end()));
+
+  mplib::limpadiario();
+  roteiro::tecla(&f, Qt::Key_End);  // "4"
+  roteiro::tecla(&f, Qt::Key_Return);
+  EXPECT_EQ(f.escolhidos.jogadores, 4);
+  EXPECT_EQ(f.desvio, 1);
+  EXPECT_EQ(f.label1->text().toStdString(), "Escolha seu jogador");
+  struct passo {
+    int descidas;
+    const char* nome;
+    const char* rotulo;
+    const char* clipe;
+  };
+  const std::vector<passo> passos = {
+      {2, "espora", "Agora escolha seu primeiro oponente", "opo2.wav"},
+      {0, "bambu", "Agora escolha seu segundo oponente", "opo3.wav"},
+      {12, "vagalume", "Agora escolha seu terceiro oponente", "opo4.wav"},
+  };
+  for (const passo& p : passos) {
+    SCOPED_TRACE(p.nome);
+    for (int i = 0; i < p.descidas; ++i) roteiro::tecla(&f, Qt::Key_Down);
+    roteiro::ate([] { return mplib::calado(); });
+    mplib::limpadiario();
+    roteiro::tecla(&f, Qt::Key_Return);
+    roteiro::ate([] { return mplib::calado(); });
+    EXPECT_EQ(f.label1->text().toStdString(), p.rotulo);
+    const std::string primeiro = f.lstjog->item(0)->text().toStdString() + ".wav";
+    EXPECT_EQ(roteiro::ouvidos(), (strings{p.clipe, primeiro}));
+    const strings resto = lista(f.lstjog);
+    EXPECT_EQ(std::count(resto.begin(), resto.end(), p.nome), 0);
+    EXPECT_EQ(f.lstjog->currentRow(), 0);
+  }
+  EXPECT_EQ(f.escolhidos.nome[1], "espora");
+  EXPECT_EQ(f.escolhidos.nome[2], "bambu");
+  EXPECT_EQ(f.escolhidos.nome[3], "vagalume");
+  EXPECT_EQ(f.lstjog->count(), 10);
+
+  f.reinicia();
+  EXPECT_EQ(lista(f.lstjog), elenco);
+  EXPECT_TRUE(f.lstnum->isVisible());
+  EXPECT_FALSE(f.lstjog->isVisible());
+  EXPECT_EQ(f.contador, 0);
+  EXPECT_EQ(f.escolhidos.jogadores, 0);
+}
+
+TEST_F(Selecao, DoisJogadoresUmOponente) {
+  TForm1 f(edicao::zumbar, semnada());
+  f.show();
+  ASSERT_TRUE(roteiro::ativa(&f));
+  ASSERT_TRUE(perguntou(f));
+  roteiro::tecla(&f, Qt::Key_Return);
+  EXPECT_EQ(f.desvio, 0);
+  roteiro::ate([] { return mplib::calado(); });
+  mplib::limpadiario();
+  roteiro::tecla(&f, Qt::Key_Return);
+  roteiro::ate([] { return mplib::calado(); });
+  EXPECT_EQ(f.label1->text().toStdString(), "Agora escolha seu oponente");
+  EXPECT_EQ(roteiro::ouvidos(), (strings{"opo1.wav", "dardo.wav"}));
+}
+
+TEST_F(Selecao, MoverNasListasCortaOQueSeDiz) {
+  clipes.poe("inic1.wav", 300);
+  TForm1 f(edicao::zumbar, semnada());
+  f.show();
+  ASSERT_TRUE(roteiro::ativa(&f));
+  ASSERT_TRUE(roteiro::ate([] { return mplib::falando(); }));
+  roteiro::tecla(&f, Qt::Key_Down);
+  roteiro::ate([] { return mplib::calado(); });
+  // inic1.wav was cut and 2n.wav, still waiting, dropped.
+  EXPECT_EQ(roteiro::ouvidos(), (strings{"inic1.wav", "3n.wav"}));
+}
+
+TEST_F(Selecao, MenuQueNaoSeEscreveAvisaEOInicioSegue) {
+  const std::string ini = clipes.caminho("dosvox.ini");
+  std::filesystem::create_directory(ini);
+  ambiente a = semnada();
+  a.dosvoxini = ini;
+  strings avisos;
+  a.avisa = [&](const std::string& t) { avisos.push_back(t); };
+  TForm1 f(edicao::zumbar, std::move(a));
+  EXPECT_EQ(avisos, (strings{"Unable to write to " + ini}));
+  EXPECT_TRUE(std::filesystem::exists(clipes.caminho("calaboca.$$$")));
+  f.show();
+  ASSERT_TRUE(roteiro::ativa(&f));
+  EXPECT_TRUE(roteiro::ate([&] { return f.label1->text() == "Quantos jogadores?"; }));
+}
+
+TEST_F(Selecao, MenuEscritoNaCriacaoSoNoZumbar) {
+  const std::string ini = clipes.caminho("dosvox.ini");
+  for (edicao e : {edicao::zumbarino, edicao::zumbar}) {
+    std::ofstream(ini, std::ios::trunc) << "[progjogos]\r\njogo25=a\r\n";
+    ambiente a = semnada();
+    a.dosvoxini = ini;
+    TForm1 f(e, std::move(a));
+    std::ifstream l(ini);
+    std::string t((std::istreambuf_iterator<char>(l)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(t.find("jogo26=") != std::string::npos, e == edicao::zumbar);
+  }
+}
+
+TEST_F(Selecao, FecharPelaCaixaDizFimAteOFimELiberaOLeitor) {
+  clipes.poe("fimjogo.wav", 150);
+  TForm1 f(edicao::zumbar, semnada());
+  f.show();
+  ASSERT_TRUE(roteiro::ativa(&f));
+  ASSERT_TRUE(perguntou(f));
+  ASSERT_TRUE(std::filesystem::exists(clipes.caminho("calaboca.$$$")));
+  QElapsedTimer t;
+  t.start();
+  f.close();
+  EXPECT_GE(t.elapsed(), 140);
+  EXPECT_EQ(roteiro::ouvidos().back(), "fimjogo.wav");
+  EXPECT_FALSE(mplib::falando());
+  EXPECT_FALSE(std::filesystem::exists(clipes.caminho("calaboca.$$$")));
+  EXPECT_EQ(encerrou, 1);
+}
+
+TEST_F(Selecao, MusicaQueNaoAbreEDitaUmaVezEOReinicioSegue) {
+  roteiro::preparasom(edicao::zumbarino, clipes.caminho("calaboca.$$$"));
+  ambiente a = semnada();
+  a.mmp2 = musica::tocadorsdl();
+  a.arquivomusica = "nao-existe.mid";
+  TForm1 f(edicao::zumbarino, std::move(a));
+  EXPECT_EQ(f.windowTitle().toStdString(), "Zumbarel");
+  testing::internal::CaptureStderr();
+  f.reinicia();
+  f.reinicia();
+  const std::string erro = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(erro.begin(), erro.end(), '\n'), 1) << erro;
+  EXPECT_NE(erro.find("nao-existe.mid"), std::string::npos) << erro;
+  EXPECT_EQ(f.label1->text().toStdString(), "Quantos jogadores?");
+  EXPECT_EQ(mplib::enfileirados(), (strings{"inic1.wav", "2n.wav", "inic1.wav", "2n.wav"}));
+  EXPECT_FALSE(std::filesystem::exists(clipes.caminho("calaboca.$$$")));
+}
+
+TEST(Musica, OTemaDoJogoTocaPeloSdl) {
+  const std::string tema = ZUMBAR_VOZ "/dom.mid";
+  if (!std::filesystem::exists(tema)) GTEST_SKIP() << "the recordings are not built: " << tema;
+  auto m = musica::tocadorsdl();
+  std::string erro;
+  ASSERT_TRUE(m->toca(tema, erro)) << erro;
+  EXPECT_TRUE(m->tocando());
+  QTest::qWait(100);
+  EXPECT_TRUE(m->tocando());
+  ASSERT_TRUE(m->toca(tema, erro)) << erro;  // again from the start
+  m->para();
+  EXPECT_FALSE(m->tocando());
+}
+
+}  // namespace
