@@ -47,6 +47,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "torneio: cannot make an empty working folder\n");
     return 1;
   }
+  // Qt wants a private runtime folder and complains on stderr without one.
+  if (std::getenv("XDG_RUNTIME_DIR") == nullptr)
+    setenv("XDG_RUNTIME_DIR", vazia.path().toLocal8Bit().constData(), 1);
   mplib::defineedicao(edicao::zumbar);
   mplib::usatocador(mplib::tocadorsemsom());
   mplib::mudo = true;
