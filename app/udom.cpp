@@ -68,9 +68,11 @@ TForm1::TForm1(edicao e, ambiente amb) : QWidget(nullptr), edicao_(e), amb_(std:
   lstnum->setObjectName("lstnum");
   lstnum->setGeometry(208, 51, 30, 40);
   for (const char* n : {"2", "3", "4"}) lstnum->addItem(item(QString::fromLatin1(n)));
+  // Enter is swallowed once handled: taking the last name may run a whole match inside it.
   lstnum->OnKeyDown = [this](QKeyEvent* k) {
-    if (enter(k)) lstnumDblClick();
-    return false;
+    if (!enter(k)) return false;
+    lstnumDblClick();
+    return true;
   };
   lstnum->OnDblClick = [this] { lstnumDblClick(); };
   connect(lstnum, &QListWidget::currentRowChanged, this, [this](int) { lstnumClick(); });
@@ -82,8 +84,9 @@ TForm1::TForm1(edicao e, ambiente amb) : QWidget(nullptr), edicao_(e), amb_(std:
   for (const std::string& n : nomes::elenco()) lstjog->addItem(item(QString::fromStdString(n)));
   lstjog->hide();
   lstjog->OnKeyDown = [this](QKeyEvent* k) {
-    if (enter(k)) lstjogDblClick();
-    return false;
+    if (!enter(k)) return false;
+    lstjogDblClick();
+    return true;
   };
   lstjog->OnDblClick = [this] { lstjogDblClick(); };
   connect(lstjog, &QListWidget::currentRowChanged, this, [this](int) { lstjogClick(); });

@@ -344,4 +344,43 @@ TEST_F(Janelas, FecharOJogoPelaCaixaDa2ECalaAteOFim) {
   EXPECT_FALSE(std::filesystem::exists(clipes.caminho("calaboca.$$$")));
 }
 
+// Closed by its close box inside the move that ends the round: the move unwinds, but no next
+// round is dealt and no play-again question comes up behind the closed window.
+TEST_F(Janelas, FecharDentroDaJogadaQueAcabaARodada) {
+  TForm2 f2(edicao::zumbar);
+  TForm3 f3;
+  Tfrmjogo j(edicao::zumbar);
+  j.Form2 = &f2;
+  j.Form3 = &f3;
+  j.Tag = 1;
+  j.dom->jogadores = 4;
+  const char* nomes[] = {"", "bambu", "dardo", "jabuti", "pipoca"};
+  for (int i = 1; i <= 4; ++i) j.dom->jogador[i]->nome = nomes[i];
+  for (tpedradomino* t : j.dom->pedra) t->Mute = true;
+  bool perguntou = false;
+  QObject::connect(&f2, &QDialog::finished, [&] { perguntou = true; });
+  bool fechou = false;
+  int r = executa(&j, [&] {
+    // Seat 2 opens, seats 3 and 4 have no six, the human plays out with 1-6.
+    j.dom->arrumamaos({"1-6", "6-6 0-0 0-1", "0-2 0-3", "0-4 0-5"});
+    j.dom->saida();
+    roteiro::ate([&] { return j.dom->suavez && mplib::calado(); });
+    j.dom->jogador[1]->pedra(0)->setFocus();
+    roteiro::ate([] { return !mplib::embutidotocando(); });
+    // The close comes from inside the move's first wait for the voice.
+    QTimer::singleShot(0, &j, [&] {
+      fechou = true;
+      j.close();
+    });
+    roteiro::tecla(&j, Qt::Key_Return);
+  });
+  EXPECT_TRUE(fechou);
+  EXPECT_EQ(r, 2);
+  EXPECT_FALSE(perguntou);
+  EXPECT_FALSE(j.isVisible());
+  ASSERT_FALSE(j.dom->placar.isEmpty());
+  EXPECT_EQ(j.dom->placar.back(), "bambu bateu.");
+  EXPECT_EQ(j.dom->jogador[1]->npedras, 0) << "no new deal after the close";
+}
+
 }  // namespace
