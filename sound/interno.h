@@ -2,6 +2,7 @@
 // What the parts of the sound module share and nobody else needs.
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 
 namespace mplib::interno {
@@ -12,6 +13,12 @@ bool lewav(const char* dados, std::size_t tamanho, std::chrono::microseconds& du
            std::string& erro);
 // The same for a file; a missing, unreadable or non-regular file is an error.
 bool learquivo(const std::string& arquivo, std::chrono::microseconds& duracao, std::string& erro);
+
+// A spoken clip is a word or a short sentence; a file far larger would hold the game silent for
+// minutes (100 MB of silence is ten minutes) and take its size in memory at every opening.
+constexpr std::uintmax_t maiorclipe = 16u * 1024 * 1024;
+// True, with a reason, when the file is larger than any clip may be.
+bool grandedemais(const std::string& arquivo, std::string& erro);
 
 // Says once per name on stderr that a sound could not be played.
 void relata(const std::string& nome, const std::string& erro);

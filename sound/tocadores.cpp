@@ -120,6 +120,14 @@ bool lewav(const char* dados, std::size_t tamanho, std::chrono::microseconds& du
   return false;
 }
 
+bool grandedemais(const std::string& arquivo, std::string& erro) {
+  std::error_code e;
+  const std::uintmax_t n = std::filesystem::file_size(arquivo, e);
+  if (e || n <= maiorclipe) return false;
+  erro = "arquivo grande demais para um clipe (" + std::to_string(n / (1024 * 1024)) + " MB)";
+  return true;
+}
+
 bool learquivo(const std::string& arquivo, std::chrono::microseconds& duracao, std::string& erro) {
   std::error_code e;
   const auto tipo = std::filesystem::status(arquivo, e).type();
@@ -131,6 +139,7 @@ bool learquivo(const std::string& arquivo, std::chrono::microseconds& duracao, s
     erro = "é uma pasta, não um arquivo";
     return false;
   }
+  if (grandedemais(arquivo, erro)) return false;
   std::ifstream f(arquivo, std::ios::binary);
   if (!f) {
     erro = "não foi possível ler o arquivo";
@@ -163,6 +172,7 @@ class sdl : public tocador {
       erro = "é uma pasta, não um arquivo";
       return false;
     }
+    if (interno::grandedemais(arquivo, erro)) return false;
     clip_ = Mix_LoadWAV(arquivo.c_str());
     if (!clip_) {
       erro = Mix_GetError();

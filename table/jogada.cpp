@@ -70,12 +70,16 @@ void tdomino::jogapedra(tpedradomino* t, int r) {
 
   if (l == 1 && carroca6(t)) {
     ajustaarea(areamesa());
+    if (OnJogada) OnJogada(this);
     return;
   }
   int& n = l == 1 ? pedrames::ncasas1 : pedrames::ncasas2;
   const auto& casas = l == 1 ? pedrames::casas1 : pedrames::casas2;
   int& ponta = l == 1 ? ponta1 : ponta2;
-  if (n >= static_cast<int>(casas.size())) return;
+  if (n >= static_cast<int>(casas.size())) {
+    if (OnJogada) OnJogada(this);
+    return;
+  }
   n += 1;
   const pedrames::casa& s = casas[n - 1];
   t->setvertical(s.vertical);
@@ -94,4 +98,5 @@ void tdomino::jogapedra(tpedradomino* t, int r) {
     t->desenhahorizontal(a, b);
   ponta = t->valor1() == m ? t->valor2() : t->valor1();
   ajustaarea(areamesa());
+  if (OnJogada) OnJogada(this);
 }

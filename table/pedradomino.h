@@ -31,6 +31,9 @@ class tdomino : public QWidget {
   std::function<void(tdomino*)> OnTerminateRodada;
   std::function<void(tdomino*)> OnTerminatejogo;
   std::function<void(tdomino*)> OnEmbaralhando;
+  // Tests and tools only: raised each time a tile has been laid and the chain and its ends are
+  // complete again, the one moment inside a turn at which the invariants of confere() hold.
+  std::function<void(tdomino*)> OnJogada;
   bool suavez = false;
   QStringList placar;
   QScrollArea* mesa = nullptr;
