@@ -1,6 +1,6 @@
 // Whole matches with no clip files, so nothing waits: the human's seat is moved through the focus
 // as the game window moves it, by a policy that also passes and asks for wrong ends now and then,
-// and the table is checked after every move.
+// and the table is checked after every tile laid and every turn.
 
 #include <gtest/gtest.h>
 
@@ -91,6 +91,12 @@ TEST_P(partidas, PartidasInteirasTerminamComUmVencedor) {
       if (falha.empty()) falha = t->confere();
     };
     d->OnTerminatejogo = [&](tdomino*) { acabou = true; };
+    // Every tile laid, the computers' included, leaves a whole table behind it.
+    int pedras = 0;
+    d->OnJogada = [&](tdomino* t) {
+      ++pedras;
+      if (falha.empty()) falha = t->confere();
+    };
     d->novapartida();
     ASSERT_EQ(d->confere(), "");
     int lances = 0;
@@ -106,6 +112,7 @@ TEST_P(partidas, PartidasInteirasTerminamComUmVencedor) {
       ++lances;
     }
     ASSERT_TRUE(acabou) << "no end after " << lances << " moves";
+    EXPECT_GE(pedras, rodadas * 2);  // at least the double six and one answer in every round
     EXPECT_TRUE(d->fimdepartida);
 
     int vencedores = 0;

@@ -45,6 +45,7 @@ class partida {
       t->novarodada();
       confere("after the opening");
     };
+    if (p.confere) d_.OnJogada = [this](tdomino*) { confere("after a tile was laid"); };
     d_.OnTerminatejogo = [this](tdomino*) {
       contarodada();
       acabou_ = true;
