@@ -412,6 +412,51 @@ void partidacompleta(edicao e) {
   mplib::reinicia();
 }
 
+// The game window's close box answers 2, and the program ends at once with code 0.
+TEST(Partida, FecharOJogoEncerraOPrograma) {
+  apoio::pastaclipes clipes(clipesdoteste(), 5);
+  roteiro::preparasom(edicao::zumbar, clipes.caminho("calaboca.$$$"));
+  bool encerrou = false;
+  ambiente amb;
+  amb.encerra = [&] {
+    encerrou = true;
+    QCoreApplication::exit(0);
+  };
+  programa p(edicao::zumbar, std::move(amb));
+  int enters = 0;
+  bool fechou = false;
+  bool acabou = false;
+  QObject contexto;  // pending steps die with it
+  // Each step asks for the next before acting: the last name's Enter holds the stack for the
+  // whole time the game window is shown, and the steps go on inside it.
+  std::function<void()> passo = [&] {
+    if (acabou) return;
+    QTimer::singleShot(5, &contexto, passo);
+    if (!mplib::calado()) return;
+    QWidget* a = QApplication::activeWindow();
+    if (a == p.Form1.get() && enters < 3) {
+      // The number (two), then two names.
+      if (enters == 0 && p.Form1->label1->text() != "Quantos jogadores?") return;
+      ++enters;
+      roteiro::tecla(a, Qt::Key_Return);
+    } else if (a == p.frmjogo.get() && p.frmjogo->dom->suavez && !fechou) {
+      fechou = true;
+      p.frmjogo->close();
+    }
+  };
+  QTimer::singleShot(5, &contexto, passo);
+  const int rc = p.executa();
+  acabou = true;
+  EXPECT_EQ(rc, 0);
+  EXPECT_TRUE(fechou);
+  EXPECT_TRUE(encerrou);
+  EXPECT_FALSE(p.Form2->isVisible());
+  const strings ouvido = mplib::iniciados();
+  EXPECT_TRUE(roteiro::emordem(ouvido, {"fimjogo.wav", "fimjogo.wav"})) << roteiro::junta(ouvido);
+  EXPECT_EQ(std::count(ouvido.begin(), ouvido.end(), "jogarout.wav"), 0);
+  mplib::reinicia();
+}
+
 TEST(Partida, ZumbarPeloTeclado) { partidacompleta(edicao::zumbar); }
 TEST(Partida, ZumbarinoPeloTeclado) { partidacompleta(edicao::zumbarino); }
 
