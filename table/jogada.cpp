@@ -60,6 +60,10 @@ void tdomino::jogapedra(tpedradomino* t, int r) {
     j->jogadas[j->njogadas] = {t->valor1(), t->valor2()};
   }
 
+  // A played tile that holds the focus hands it to its seat panel, which says nothing. Left to
+  // itself the focus would move on to the next tile of the hand, and that tile would read itself
+  // aloud in the middle of the move.
+  if (t->hasFocus()) jogador[t->dono]->setFocus(Qt::OtherFocusReason);
   t->settabstop(false);
   t->setaberta(true);
   t->mudapai(areamesa());

@@ -1,6 +1,7 @@
 // Putting a tile on the table: the worked cases, refusals, the wait for the sound, and whole
 // rounds of random legal moves with the table's invariants checked after every tile.
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -237,6 +238,26 @@ TEST_F(Jogada, ATileBeyondTheEdgeMakesTheTableScroll) {
   d->setviewmao(false);
   ASSERT_TRUE(pedra(1, 6)->hasFocus());
   EXPECT_GT(d->mesa->horizontalScrollBar()->value(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Playing the focused hand tile must not hand the focus to the next tile of the hand, which
+// would read itself aloud in the middle of the move; the seat panel takes it, silently.
+TEST_F(Jogada, ThePlayedFocusedTileHandsTheFocusToItsSeatInSilence) {
+  cria(edicao::zumbar, 2);
+  mostra();
+  arruma({"6-6 1-2 3-4", "0-0 5-5"});
+  tpedradomino* seis = pedra(6, 6);
+  seis->setFocus();
+  ASSERT_TRUE(seis->hasFocus());
+  mplib::limpadiario();
+  d->jogapedra(seis, -1);
+  ASSERT_EQ(seis->dono, 0);
+  for (const auto& r : mplib::diario()) EXPECT_NE(r.t, mplib::registro::embutido) << r.nome;
+  EXPECT_EQ(QApplication::focusWidget(), d->jogador[1]);
 }
 
 }  // namespace
