@@ -152,7 +152,7 @@ std::string escrevevalor(const std::string& t, const std::string& secao, const s
     for (std::size_t i = *a.secao; i < a.fimsecao; ++i)
       if (!apara(texto(t, ls[i])).empty()) ultima = i;
     const linha& l = ls[ultima];
-    if (l.proxima == l.fim) return t.substr(0, l.fim) + eol + nova + t.substr(l.proxima);
+    if (l.proxima == t.size() && t.back() != '\n') return t + eol + nova;
     return t.substr(0, l.proxima) + nova + t.substr(l.proxima);
   }
   std::string r = t;
