@@ -1,4 +1,4 @@
-// The three waits for the voice. They run handlers re-entrantly (keys, clicks, ticks), so the
+// The waits for the voice. They run handlers re-entrantly (keys, clicks, ticks), so the
 // callers' own flags keep a second move out; they sleep between events instead of spinning.
 
 #include <QCoreApplication>
@@ -48,18 +48,28 @@ void esperafalando() {
   } while (falando());
 }
 
+namespace {
+
 // A pass of the scatter may post its own repaints, which would wake the sleep at once; waiting
 // for the next tick keeps the animation to one pass per tick instead of a busy loop.
-void animaatecalado(const std::function<void()>& passo) {
+void anima(const std::function<void()>& passo, bool (*continua)()) {
   bool primeira = true;
   do {
     if (passo) passo();
     const unsigned long tique = interno::tiques();
     processa(primeira);
     if (!primeira)
-      while (!calado() && interno::tiques() == tique) processa(false);
+      while (continua() && interno::tiques() == tique) processa(false);
     primeira = false;
-  } while (!calado());
+  } while (continua());
 }
+
+bool naocalado() { return !calado(); }
+
+}  // namespace
+
+void animaatecalado(const std::function<void()>& passo) { anima(passo, naocalado); }
+
+void animaenquantofala(const std::function<void()>& passo) { anima(passo, falando); }
 
 }  // namespace mplib

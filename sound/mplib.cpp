@@ -183,6 +183,8 @@ bool calado() {
   return s.fila.empty() && !falando();
 }
 
+std::size_t nafila() { return st().fila.size(); }
+
 const std::vector<registro>& diario() { return st().diario; }
 
 std::vector<std::string> iniciados() {

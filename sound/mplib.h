@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -53,12 +54,16 @@ void falarsempre(const std::string& nome);
 void falaragora(const std::string& nome = std::string());
 bool falando();
 bool calado();
+// How many clips wait behind the one playing; tests use it to keep a storm of report keys from
+// queuing speech faster than it can be said.
+std::size_t nafila();
 
 // Waits for the voice. Each processes events at least once before its first test, and sleeps
 // between events instead of spinning.
-void esperacalado();                                      // until the queue is silent
-void esperafalando();                                     // while a clip plays
-void animaatecalado(const std::function<void()>& passo);  // repeat passo until silent
+void esperacalado();                                         // until the queue is silent
+void esperafalando();                                        // while a clip plays
+void animaatecalado(const std::function<void()>& passo);     // repeat passo until silent
+void animaenquantofala(const std::function<void()>& passo);  // repeat passo while a clip plays
 
 // Owns the timer's handler. Thread rule: lives on the UI thread; its tick runs inside any wait.
 class tavanca : public QObject {

@@ -5,11 +5,9 @@
 #include "pedradomino.h"
 
 #include <QApplication>
-#include <QEventLoop>
 #include <QPainter>
 #include <QPalette>
 #include <QScrollArea>
-#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <sstream>
@@ -30,18 +28,6 @@ void espera(edicao e) {
     mplib::esperafalando();
   else
     mplib::esperacalado();
-}
-
-// The earlier edition scatters for as long as a clip plays, one pass per tick of the voice,
-// processing events in between so the game stays responsive.
-void animaenquantofala(const std::function<void()>& passo) {
-  do {
-    passo();
-    if (!mplib::falando()) break;
-    QEventLoop laco;
-    QTimer::singleShot(50, &laco, &QEventLoop::quit);
-    laco.exec();
-  } while (mplib::falando());
 }
 
 // The table area, in the button-shadow colour. Painted by hand rather than through a palette of
@@ -143,7 +129,7 @@ void tdomino::embaralha() {
     }
   };
   if (edicao_ == edicao::zumbarino)
-    animaenquantofala(passo);
+    mplib::animaenquantofala(passo);
   else
     mplib::animaatecalado(passo);
   ajustaarea(area);
