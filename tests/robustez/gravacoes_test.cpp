@@ -61,6 +61,11 @@ struct caso {
   edicao e;
 };
 
+void PrintTo(const caso& c, std::ostream* os) {
+  *os << robustez::nomedano(c.d) << (c.t == qual::sdl ? ", SDL" : ", no device")
+      << (c.e == edicao::zumbar ? ", zumbar" : ", zumbarino");
+}
+
 std::string titulo(const ::testing::TestParamInfo<caso>& i) {
   return std::string(robustez::nomedano(i.param.d)) +
          (i.param.t == qual::sdl ? "Sdl" : "NoDevice") +
