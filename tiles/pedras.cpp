@@ -77,7 +77,9 @@ void tpedradomino::mudapai(QWidget* pai) {
   if (parentWidget() == pai) return;
   const bool escondida = isHidden() && testAttribute(Qt::WA_WState_ExplicitShowHide);
   setParent(pai);
-  if (!escondida) show();
+  // Qt hides the tile only when its new parent is on screen; under a parent not yet shown it
+  // stays shown, and Qt shows it with that parent, so a show() then would only cost an event.
+  if (!escondida && isHidden()) show();
 }
 
 void tpedradomino::setvertical(bool v) {
