@@ -44,11 +44,21 @@ class fundomesa : public QWidget {
 
 // The table area grows past the visible 490 x 290 only when a tile lies beyond it (slot 18 of
 // the ponta2 path reaches x 495); then the scroll bars appear.
+// Only the far edges count, since the area always starts at its top left corner; a tile has no
+// empty geometry, but one would add nothing, as in a union of rectangles.
 void ajustaarea(QWidget* area) {
-  QRect r(0, 0, 1, 1);
-  for (QObject* o : area->children())
-    if (auto* w = qobject_cast<QWidget*>(o); w && !w->isHidden()) r |= w->geometry();
-  area->setMinimumSize(r.right() + 1, r.bottom() + 1);
+  int direita = 0;
+  int baixo = 0;
+  for (QObject* o : area->children()) {
+    if (!o->isWidgetType()) continue;
+    const auto* w = static_cast<const QWidget*>(o);
+    if (w->isHidden()) continue;
+    const QRect& g = w->geometry();
+    if (g.isNull()) continue;
+    direita = std::max({direita, g.left(), g.right()});
+    baixo = std::max({baixo, g.top(), g.bottom()});
+  }
+  area->setMinimumSize(direita + 1, baixo + 1);
 }
 
 tdomino::tdomino(QWidget* owner, edicao e) : QWidget(owner), edicao_(e) {
