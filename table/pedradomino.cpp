@@ -76,6 +76,10 @@ tdomino::tdomino(QWidget* owner, edicao e) : QWidget(owner), edicao_(e) {
   area->setFocusPolicy(Qt::NoFocus);
   mesa->setWidget(area);
   mesa->viewport()->setFocusPolicy(Qt::NoFocus);
+  // The scroll area asks for touch panning on its viewport, and then Qt looks for gestures in
+  // every event of every tile on the table, each move included. The table scrolls by keys and
+  // by its scroll bars; nobody pans it with a finger.
+  mesa->viewport()->ungrabGesture(Qt::PanGesture);
   mesa->show();
 
   ponta2 = -1;
