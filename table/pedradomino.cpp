@@ -138,8 +138,13 @@ void tdomino::embaralha() {
       const int top = sorteia(0, mesa->height() - 61);
       const int left = sorteia(0, mesa->width() - 61);
       t->move(left, top);
-      t->repaint();
-      QCoreApplication::processEvents();
+      // On screen each tile is seen landing and keys are answered between tiles. A table not
+      // on screen has nothing to show, and the wait around the pass handles the events once
+      // it is done.
+      if (isVisible()) {
+        t->repaint();
+        QCoreApplication::processEvents();
+      }
     }
   };
   if (edicao_ == edicao::zumbarino)
