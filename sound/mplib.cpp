@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <deque>
 #include <filesystem>
+#include <map>
 #include <set>
 
 #include "interno.h"
@@ -29,6 +30,11 @@ struct estado {
   std::vector<registro> diario;
   std::set<std::string> relatados;
   unsigned long tiques = 0;
+  struct visto {
+    bool existe;
+    std::chrono::steady_clock::time_point quando;
+  };
+  std::map<std::string, visto> vistos;  // the last look-up on disk of each clip name
 };
 
 estado& st() {
@@ -42,10 +48,20 @@ void anota(registro::tipo t, const std::string& nome) {
 
 const char* programa() { return st().ed == edicao::zumbarino ? "zumbarino" : "zumbar"; }
 
+// Every request looks the clip up on disk, so that a recording dropped in or taken away is
+// heard or skipped from then on; only within a millisecond of a look-up of the same name does its
+// answer stand. A move asks for its click that often, and the look-up costs more than the move.
 bool existe(const std::string& nome) {
   if (nome.empty()) return false;
+  const auto agora = std::chrono::steady_clock::now();
+  auto& vistos = st().vistos;
+  if (const auto v = vistos.find(nome);
+      v != vistos.end() && agora - v->second.quando < std::chrono::milliseconds(1))
+    return v->second.existe;
   std::error_code e;
-  return std::filesystem::exists(nome, e);
+  const bool ha = std::filesystem::exists(nome, e);
+  vistos[nome] = {ha, agora};
+  return ha;
 }
 
 // Without an application object there is no event loop to tick the timer; the waits then tick
@@ -138,6 +154,7 @@ void reinicia() {
   s.fila.clear();
   s.diario.clear();
   s.relatados.clear();
+  s.vistos.clear();
   s.criado = false;
   s.ed = edicao::zumbar;
   s.tiques = 0;

@@ -1,4 +1,6 @@
 #include <QTimer>
+#include <chrono>
+#include <thread>
 
 #include "comum.h"
 
@@ -87,6 +89,25 @@ TEST_F(fila, MissingFileIsNotQueuedAndAsFirstCallCreatesNothing) {
   mplib::esperacalado();
   EXPECT_EQ(mplib::iniciados(), (nomes_t{"a.wav", "b.wav"}));
   EXPECT_EQ(mplib::enfileirados(), (nomes_t{"a.wav", "b.wav"}));
+}
+
+// The folder is looked at again for every request; only a request within the same millisecond as
+// the last look-up of that name may go by its answer.
+TEST_F(fila, ClipDroppedInOrTakenAwayCountsFromTheNextMillisecond) {
+  clipes({});
+  mplib::falarsempre("novo.wav");
+  EXPECT_TRUE(mplib::diario().empty());
+  pasta().poe("novo.wav", 20);
+  std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  mplib::falarsempre("novo.wav");
+  mplib::esperacalado();
+  EXPECT_EQ(mplib::iniciados(), nomes_t{"novo.wav"});
+  pasta().tira("novo.wav");
+  std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  mplib::falarsempre("novo.wav");
+  mplib::esperacalado();
+  EXPECT_EQ(mplib::enfileirados(), nomes_t{"novo.wav"});
+  EXPECT_TRUE(achado(registro::falhou, "novo.wav") == nullptr);
 }
 
 TEST_F(fila, MutedFalarIsIgnoredAndFalarsemprePlays) {
