@@ -42,8 +42,14 @@ estado& st() {
   return *e;
 }
 
+// The journal serves tests, which clear it between cases; in a long session of play it keeps
+// only the most recent entries, so it cannot grow without end.
+constexpr std::size_t maxdiario = 200000;
+
 void anota(registro::tipo t, const std::string& nome) {
-  st().diario.push_back({t, nome, std::chrono::steady_clock::now()});
+  auto& d = st().diario;
+  if (d.size() >= maxdiario) d.erase(d.begin(), d.begin() + maxdiario / 2);
+  d.push_back({t, nome, std::chrono::steady_clock::now()});
 }
 
 const char* programa() { return st().ed == edicao::zumbarino ? "zumbarino" : "zumbar"; }

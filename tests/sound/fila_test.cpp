@@ -22,6 +22,20 @@ TEST_F(fila, PlaysInTheOrderQueuedEachOnce) {
   EXPECT_TRUE(mplib::calado());
 }
 
+// A long session must not grow the journal without end: it keeps the most recent entries.
+TEST_F(fila, TheJournalKeepsOnlyTheMostRecentEntries) {
+  clipes({{"a.wav", 1000}, {"b.wav", 20}});
+  for (int i = 0; i < 250000; ++i) mplib::falar("a.wav");
+  mplib::falar("b.wav");
+  const auto& d = mplib::diario();
+  EXPECT_LE(d.size(), 200000u);
+  EXPECT_GE(d.size(), 50000u);
+  ASSERT_FALSE(d.empty());
+  EXPECT_EQ(d.back().nome, "b.wav");
+  EXPECT_EQ(d.back().t, registro::enfileirado);
+  mplib::falaragora();
+}
+
 TEST_F(fila, ClipOnAnIdleQueueHasStartedWhenFalarReturns) {
   clipes({{"a.wav", 200}});
   mplib::falar("a.wav");
