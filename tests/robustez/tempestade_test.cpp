@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -127,6 +128,7 @@ class jogador : public QObject {
   void comeca() { agenda(); }
   bool fim = false;
   int jogadas = 0;
+  int placaresfechados = 0;
 
  private:
   void agenda() {
@@ -139,6 +141,12 @@ class jogador : public QObject {
     QWidget* a = QApplication::activeWindow();
     if (!a || !mplib::calado() || v_.emjogada()) return;
     if (a == f2_) return QTest::keyClick(a->windowHandle(), Qt::Key_Return);
+    // The storm's Alt+P brings the scoreboard to the front; to go on playing, a person puts it
+    // away with its Ok button.
+    if (a == j_->Form3 && a->isVisible()) {
+      ++placaresfechados;
+      return QTest::mouseClick(j_->Form3->cmdok, Qt::LeftButton);
+    }
     if (a != j_ || movendo_) return;
     tdomino* dom = j_->dom;
     if (j_->lstqual->isVisible()) return mover();
@@ -254,6 +262,7 @@ TEST_P(tempestadeteste, NoMoveInsideAMoveAndTheMatchEnds) {
   RecordProperty("enter_inside_waits", t.c.enterdentro);
   RecordProperty("clicks_inside_waits", t.c.cliquesdentro);
   RecordProperty("tiles_laid", v.jogadas);
+  RecordProperty("scoreboards_put_away", p.placaresfechados);
   tdomino::sementefixa(std::nullopt);
   mplib::reinicia();
 }
