@@ -52,8 +52,7 @@ void jogaquieto(tdomino& d, tpedradomino* t, int ponta) {
     tirafoco();
   }
   d.jogahumano(ponta);
-  // Nothing keeps the focus afterwards: a focused tile whose seat is hidden at the next shuffle
-  // would hand the focus to another tile, which would read itself aloud.
+  // Nothing keeps the focus afterwards, so every move of a test starts from the same state.
   tirafoco();
   for (tpedradomino* p : mao)
     if (p->dono == 1) p->setaberta(true);
@@ -64,5 +63,25 @@ void tirafoco() {
 }
 
 frase fila() { return mplib::enfileirados(); }
+
+void mesaedicao::SetUp() {
+  mplib::reinicia();
+  mplib::defineedicao(GetParam());
+  mplib::usatocador(mplib::tocadorsemsom());
+  clipes = std::make_unique<apoio::pastaclipes>(1);
+}
+
+void mesaedicao::TearDown() {
+  d.reset();
+  mplib::reinicia();
+  clipes.reset();
+}
+
+frase mesaedicao::ouve() {
+  mplib::esperacalado();
+  const frase f = mplib::enfileirados();
+  mplib::limpadiario();
+  return f;
+}
 
 }  // namespace rodadateste

@@ -2,11 +2,14 @@
 // Helpers of the round-flow tests: a table on screen (the human's move reads the keyboard focus),
 // tiles written as "3-5", and the human's seat moved as the game window moves it.
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "apoio.h"
 #include "edicao.h"
 
 // Readable test names: ".../zumbar" rather than the bytes of the value.
@@ -31,14 +34,27 @@ tpedradomino* pedrade(const tdomino& d, const std::string& texto);
 // window does before its end choice, so neither the built-in sounds nor the earlier edition's
 // read-out (which would cut the queue) get in the way of what is being checked.
 void focaquieto(tpedradomino* t);
-// The human's move through the focus, in silence: the hand lies face down while the move is
-// made, since a tile leaving the hand passes the focus on to the next one, which would read
-// itself aloud; t null means no tile holds the focus. Nothing holds the focus afterwards.
+// The human's move through the focus, in silence: the hand lies face down while the tile takes
+// the focus, so it reads nothing aloud; t null means no tile holds the focus. Nothing holds the
+// focus afterwards.
 void jogaquieto(tdomino& d, tpedradomino* t, int ponta);
 // No tile holds the focus: the human's move then counts as a pass.
 void tirafoco();
 
 // The clips queued since the journal was last cleared.
 frase fila();
+
+// A fixture for both editions: the device-less player, a folder of every clip a millisecond
+// long, and the table each test builds in d.
+class mesaedicao : public ::testing::TestWithParam<edicao> {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // Everything queued since the journal was last cleared, once the queue is silent; then clears it.
+  frase ouve();
+
+  std::unique_ptr<apoio::pastaclipes> clipes;
+  std::unique_ptr<tdomino> d;
+};
 
 }  // namespace rodadateste

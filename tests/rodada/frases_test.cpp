@@ -20,20 +20,8 @@ using rodadateste::pedrade;
 namespace {
 
 // Both editions say the same things; they differ in the turn flag.
-class frases : public ::testing::TestWithParam<edicao> {
+class frases : public rodadateste::mesaedicao {
  protected:
-  void SetUp() override {
-    mplib::reinicia();
-    mplib::defineedicao(GetParam());
-    mplib::usatocador(mplib::tocadorsemsom());
-    clipes = std::make_unique<apoio::pastaclipes>(1);
-  }
-  void TearDown() override {
-    d.reset();
-    mplib::reinicia();
-    clipes.reset();
-  }
-
   // Seats named in order, hands dealt as written, the journal cleared for the opening.
   void monta(const std::vector<std::string>& nomes, const std::vector<std::string>& maos) {
     d = rodadateste::mesaativa(GetParam(), nomes);
@@ -50,17 +38,8 @@ class frases : public ::testing::TestWithParam<edicao> {
     d->jogamaquinas();
   }
 
-  frase ouve() {
-    mplib::esperacalado();
-    const frase f = mplib::enfileirados();
-    mplib::limpadiario();
-    return f;
-  }
-
   bool zumbar() const { return GetParam() == edicao::zumbar; }
 
-  std::unique_ptr<apoio::pastaclipes> clipes;
-  std::unique_ptr<tdomino> d;
   int rodadas = 0;
   int partidas = 0;
 };

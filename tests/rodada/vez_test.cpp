@@ -24,33 +24,14 @@ using rodadateste::pedrade;
 
 namespace {
 
-class vez : public ::testing::TestWithParam<edicao> {
+class vez : public rodadateste::mesaedicao {
  protected:
-  void SetUp() override {
-    mplib::reinicia();
-    mplib::defineedicao(GetParam());
-    mplib::usatocador(mplib::tocadorsemsom());
-    clipes = std::make_unique<apoio::pastaclipes>(1);
-  }
-  void TearDown() override {
-    d.reset();
-    mplib::reinicia();
-    clipes.reset();
-  }
-
   void monta(const std::vector<std::string>& nomes, const std::vector<std::string>& maos) {
     d = rodadateste::mesaativa(GetParam(), nomes);
     d->arrumamaos(maos);
     d->saida();
     mplib::esperacalado();
     mplib::limpadiario();
-  }
-
-  frase ouve() {
-    mplib::esperacalado();
-    const frase f = mplib::enfileirados();
-    mplib::limpadiario();
-    return f;
   }
 
   int conta(const frase& f, const std::string& clipe) {
@@ -61,9 +42,6 @@ class vez : public ::testing::TestWithParam<edicao> {
   void dentrodaespera(std::function<void()> acao) { QTimer::singleShot(0, d.get(), acao); }
 
   bool zumbar() const { return GetParam() == edicao::zumbar; }
-
-  std::unique_ptr<apoio::pastaclipes> clipes;
-  std::unique_ptr<tdomino> d;
 };
 
 TEST_P(vez, BandeiraDaVez) {

@@ -85,8 +85,7 @@ class partida {
 
  private:
   // The tile the seat's own strategy picks, played on the end it picked; a pass when there is
-  // none. The hand lies face down so that taking the focus, and passing it on when the tile
-  // leaves the hand, reads nothing aloud.
+  // none. The hand lies face down so that the tile taking the focus reads nothing aloud.
   void movehumano() {
     tpessdomino* h = d_.jogador[1];
     for (int k = 0; k < h->npedras; ++k) {
