@@ -99,6 +99,10 @@ void Tfrmjogo::FormKeyDown(QKeyEvent* e) {
     case Qt::Key_F1:
       dom->falapontas();
       break;
+    case Qt::Key_F2:
+      // The keys, read out; F2 is free in every window of the game.
+      mplib::falar("ajuda.wav");
+      break;
     case Qt::Key_F3:
       dom->setviewmao(!dom->viewmao());
       break;

@@ -31,7 +31,7 @@ const std::vector<std::string>& catalogo() {
         "namesa.wav",   "boo.wav",    "namesaha.wav", "e.wav",        "tem.wav",      "ponto.wav",
         "pontos.wav",   "pedra.wav",  "pedras.wav",   "bateucom.wav", "gpontos.wav",  "anula.wav",
         "vencedor.wav", "palmas.wav", "pedrames.wav", "pedrasao.wav", "qualpont.wav", "fimjogo.wav",
-        "inic1.wav",    "inic2.wav",  "jogarout.wav", "sim.wav",      "nao.wav"};
+        "inic1.wav",    "inic2.wav",  "jogarout.wav", "sim.wav",      "nao.wav",      "ajuda.wav"};
     for (const auto& n : elenco()) c.push_back(clipnome(n));
     for (int v = 0; v <= 6; ++v) c.push_back(clipvalor(v));
     // "2n.wav", the first item of the player count list, is one of these.

@@ -14,7 +14,8 @@ std::string clipopo(int k);                     // 2 -> "opo2.wav"
 
 // The 13 roster names in alphabetical order.
 const std::vector<std::string>& elenco();
-// Every clip file the game may queue: exactly 71 names.
+// Every clip file the game may queue: exactly 72 names (the 71 of the game's events and the
+// help key's).
 const std::vector<std::string>& catalogo();
 
 }  // namespace nomes

@@ -206,8 +206,8 @@ TEST_F(Jogo, EscolhaDaPontaSoComAsDuasPontasDiferentes) {
 
   // While the list is up the window's keys are off, and nothing leaves the list but Enter.
   mplib::limpadiario();
-  for (int k : {Qt::Key_F1, Qt::Key_F5, Qt::Key_F6, Qt::Key_4, Qt::Key_0, Qt::Key_Escape,
-                Qt::Key_Tab, Qt::Key_3})
+  for (int k : {Qt::Key_F1, Qt::Key_F2, Qt::Key_F5, Qt::Key_F6, Qt::Key_4, Qt::Key_0,
+                Qt::Key_Escape, Qt::Key_Tab, Qt::Key_3})
     roteiro::tecla(&j, k);
   QTest::qWait(60);
   EXPECT_TRUE(mplib::enfileirados().empty()) << roteiro::junta(mplib::enfileirados());
@@ -314,6 +314,46 @@ TEST_F(Jogo, MudoEPlacarPeloTeclado) {
   roteiro::tecla(&f3, Qt::Key_Space);
   EXPECT_TRUE(roteiro::ate([&] { return !f3.isVisible() && j.isActiveWindow(); }));
   EXPECT_EQ(j.Tag, 1);
+}
+
+// F2 reads out the keys in both editions: queued behind what is being said, like every report,
+// and silent while muted.
+TEST_F(Janelas, AjudaPelaF2) {
+  for (edicao e : {edicao::zumbar, edicao::zumbarino}) {
+    SCOPED_TRACE(e == edicao::zumbar ? "zumbar" : "zumbarino");
+    roteiro::preparasom(e, clipes.caminho("calaboca.$$$"));
+    clipes.poe("palmas.wav", 150);
+    Tfrmjogo j(e);
+    j.Tag = 1;
+    j.dom->jogadores = 2;
+    j.dom->jogador[1]->nome = "bambu";
+    j.dom->jogador[2]->nome = "dardo";
+    for (tpedradomino* t : j.dom->pedra) t->Mute = true;
+    j.show();
+    ASSERT_TRUE(roteiro::ativa(&j));
+    j.dom->arrumamaos({"1-6 2-3", "6-6 0-0"});
+    j.dom->saida();
+    j.dom->jogador[1]->pedra(0)->setFocus();
+    // The earlier edition is silent as soon as its queue is empty; its last clip may still play.
+    ASSERT_TRUE(roteiro::ate(
+        [] { return mplib::calado() && !mplib::falando() && !mplib::embutidotocando(); }));
+
+    mplib::limpadiario();
+    mplib::falar("palmas.wav");
+    roteiro::tecla(&j, Qt::Key_F2);
+    EXPECT_EQ(mplib::nafila(), 1u) << "the help waits behind the clip being said";
+    ASSERT_TRUE(roteiro::ate([] { return mplib::calado(); }));
+    EXPECT_EQ(ouvidos(), (strings{"palmas.wav", "ajuda.wav"}));
+
+    roteiro::tecla(&j, Qt::Key_M, Qt::AltModifier);
+    ASSERT_TRUE(roteiro::ate([&] { return mplib::mudo; }));
+    mplib::limpadiario();
+    roteiro::tecla(&j, Qt::Key_F2);
+    QTest::qWait(60);
+    EXPECT_TRUE(mplib::enfileirados().empty()) << roteiro::junta(mplib::enfileirados());
+    mplib::mudo = false;
+    j.hide();
+  }
 }
 
 TEST_F(Janelas, FecharOJogoPelaCaixaDa2ECalaAteOFim) {

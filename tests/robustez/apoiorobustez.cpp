@@ -290,7 +290,8 @@ class condutor : public QObject {
         if (h->pedra(k)->aberta()) h->pedra(k)->setaberta(false);
     if (r_.relatos && !relatou_) {
       relatou_ = true;
-      for (int k : {Qt::Key_F1, Qt::Key_F3, Qt::Key_F3, Qt::Key_F5, Qt::Key_F6}) tecla(k);
+      for (int k : {Qt::Key_F1, Qt::Key_F2, Qt::Key_F3, Qt::Key_F3, Qt::Key_F5, Qt::Key_F6})
+        tecla(k);
       for (int d = 0; d <= 6; ++d) tecla(Qt::Key_0 + d);
       return;
     }

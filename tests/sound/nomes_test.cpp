@@ -40,15 +40,15 @@ TEST(nomes, RosterHasThirteenNamesInAlphabeticalOrder) {
   EXPECT_EQ(e.back(), "vagalume");
 }
 
-TEST(nomes, CatalogueHas71DistinctClips) {
+TEST(nomes, CatalogueHas72DistinctClips) {
   const auto& c = nomes::catalogo();
   const std::set<std::string> distintos(c.begin(), c.end());
-  EXPECT_EQ(c.size(), 71u);
-  EXPECT_EQ(distintos.size(), 71u);
+  EXPECT_EQ(c.size(), 72u);
+  EXPECT_EQ(distintos.size(), 72u);
   for (const auto& n : c) EXPECT_TRUE(n.size() > 4 && n.ends_with(".wav")) << n;
   for (const auto& n : nomes::elenco()) EXPECT_TRUE(distintos.count(nomes::clipnome(n))) << n;
   for (const char* n : {"2n.wav", "14n.wav", "2a.wav", "6.wav", "opo4.wav", "fimjogo.wav",
-                        "namesaha.wav", "dom1.wav", "nao.wav"})
+                        "namesaha.wav", "dom1.wav", "nao.wav", "ajuda.wav"})
     EXPECT_TRUE(distintos.count(n)) << n;
   EXPECT_FALSE(distintos.count("3a.wav"));
   EXPECT_FALSE(distintos.count("15n.wav"));

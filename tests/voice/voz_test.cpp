@@ -29,7 +29,7 @@ TEST(Gravacoes, FolderHoldsExactlyTheCatalogueAndTheTune) {
   for (const QString& n :
        d.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
     achados.insert(n.toStdString());
-  ASSERT_EQ(nomes::catalogo().size(), 71u);
+  ASSERT_EQ(nomes::catalogo().size(), 72u);
   EXPECT_EQ(achados, esperados());
 }
 
@@ -44,7 +44,8 @@ TEST(Gravacoes, EveryClipIsAnAudiblePcmWav) {
     EXPECT_EQ(w->taxa, 22050u);
     EXPECT_EQ(w->bits, 16);
     EXPECT_GT(w->duracao(), 0.1);
-    EXPECT_LT(w->duracao(), 4.0);
+    // A prompt is a few words; only the help reads out every key.
+    EXPECT_LT(w->duracao(), n == "ajuda.wav" ? 30.0 : 4.0);
     // The speech is normalised to -1 dB and the effects sit a few dB lower; -12 dB is a
     // clearly audible floor that a silent or broken clip cannot reach.
     EXPECT_GT(w->pico(), 0.25);
