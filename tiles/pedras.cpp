@@ -57,6 +57,23 @@ void pintavalor(QPainter& p, const metade& m, int v, const QColor& tinta) {
     for (ponto c : m.seis) pinta(p, c, tinta);
 }
 
+// The focus mark: a yellow ring two pixels wide just inside the tile's edge, which stays black,
+// so the ring meets black on both sides (about 19.6:1) and the black edge meets the seat panel
+// and the table area around the tile (about 18:1 and 8:1). Outside the ring lie only the divider's
+// two end pixels, which the edge covers; the pips lie wholly inside it.
+void pintamarca(QPainter& p, const QRect& r) {
+  const QColor amarelo(255, 255, 0);
+  const int w = r.width(), h = r.height();
+  p.fillRect(QRect(0, 0, w, 1), Qt::black);
+  p.fillRect(QRect(0, h - 1, w, 1), Qt::black);
+  p.fillRect(QRect(0, 0, 1, h), Qt::black);
+  p.fillRect(QRect(w - 1, 0, 1, h), Qt::black);
+  p.fillRect(QRect(1, 1, w - 2, 2), amarelo);
+  p.fillRect(QRect(1, h - 3, w - 2, 2), amarelo);
+  p.fillRect(QRect(1, 1, 2, h - 2), amarelo);
+  p.fillRect(QRect(w - 3, 1, 2, h - 2), amarelo);
+}
+
 }  // namespace
 
 // The black background is the first thing every paint lays down; a palette of the tile's own
@@ -86,7 +103,7 @@ void tpedradomino::setvertical(bool v) {
   vertical_ = v;
   resize(v ? largura : altura, v ? altura : largura);
   // The back first, then the face when it is up: one paint shows the result of both.
-  desenha(aberta_ ? (v ? face::vertical : face::horizontal) : face::verso);
+  desenha();
 }
 
 void tpedradomino::setaberta(bool a) {
@@ -94,63 +111,55 @@ void tpedradomino::setaberta(bool a) {
   redesenha();
 }
 
-void tpedradomino::redesenha() {
-  desenha(!aberta_ ? face::verso : vertical_ ? face::vertical : face::horizontal);
-}
+void tpedradomino::redesenha() { desenha(); }
 
 void tpedradomino::desenhavertical(int a, int b) {
   valor1_ = a;
   valor2_ = b;
-  desenha(face::vertical);
+  desenha();
 }
 
 void tpedradomino::desenhahorizontal(int a, int b) {
   valor1_ = a;
   valor2_ = b;
-  desenha(face::horizontal);
+  desenha();
 }
 
-void tpedradomino::desenhaverso() { desenha(face::verso); }
+void tpedradomino::desenhaverso() { desenha(); }
 
-// The picture is decided when a drawing is asked for, with the values and the focus of that
-// moment; repaints of the platform show the same picture, so setting a value alone changes
-// nothing on screen and a table tile does not turn blue by itself. The paint itself waits for
-// the next pass of the event loop (every wait for the voice makes one), so the three drawings
-// of a dealt tile cost one paint; where the picture must change at once, repaint() follows.
-void tpedradomino::desenha(face f) {
-  face_ = f;
-  desenho1_ = valor1_;
-  desenho2_ = valor2_;
-  azul_ = hasFocus();
-  update();
-}
+// Every paint draws as redesenha does, from the fields and the focus of that moment, so a
+// repaint of the platform shows the tile as it is now. A drawing only asks for a paint, which
+// waits for the next pass of the event loop (every wait for the voice makes one): the three
+// drawings of a dealt tile cost one paint, and setting a value alone asks for none.
+void tpedradomino::desenha() { update(); }
 
 void tpedradomino::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing, false);
   p.fillRect(rect(), Qt::black);
-  if (face_ == face::verso) return;
-  const QColor tinta = azul_ ? QColor(0, 0, 255) : QColor(255, 255, 255);
-  if (face_ == face::vertical) {
-    p.fillRect(QRect(0, 29, width(), 1), tinta);
-    pintavalor(p, vsuperior, desenho1_, tinta);
-    pintavalor(p, vinferior, desenho2_, tinta);
-  } else {
-    p.fillRect(QRect(29, 0, 1, height()), tinta);
-    pintavalor(p, hesquerda, desenho1_, tinta);
-    pintavalor(p, hdireita, desenho2_, tinta);
+  const bool foco = hasFocus();
+  if (aberta_) {
+    const QColor tinta = foco ? QColor(0, 0, 255) : QColor(255, 255, 255);
+    if (vertical_) {
+      p.fillRect(QRect(0, 29, width(), 1), tinta);
+      pintavalor(p, vsuperior, valor1_, tinta);
+      pintavalor(p, vinferior, valor2_, tinta);
+    } else {
+      p.fillRect(QRect(29, 0, 1, height()), tinta);
+      pintavalor(p, hesquerda, valor1_, tinta);
+      pintavalor(p, hdireita, valor2_, tinta);
+    }
   }
+  if (foco) pintamarca(p, rect());
 }
 
 void tpedradomino::focusInEvent(QFocusEvent* e) {
   QWidget::focusInEvent(e);
+  // The focus mark on every tile, face up or down, in the hand or on the table, and the blue
+  // ink on a face-up one, before the click holds the thread.
+  repaint();
   if (!aberta_) return;
-  if (dono == 1) {
-    pedrafocada = this;
-    // Blue before the click holds the thread.
-    redesenha();
-    repaint();
-  }
+  if (dono == 1) pedrafocada = this;
   if (edicao_ == edicao::zumbarino) {
     mplib::falaragora(std::to_string(valor1_) + ".wav");
     mplib::falar("e.wav");
@@ -161,9 +170,10 @@ void tpedradomino::focusInEvent(QFocusEvent* e) {
   if (!Mute) falavalores(1);
 }
 
+// The mark leaves at once, so two tiles never look focused while the next one reads itself.
 void tpedradomino::focusOutEvent(QFocusEvent* e) {
   QWidget::focusOutEvent(e);
-  if (dono == 1) redesenha();
+  repaint();
 }
 
 // "p" and the value: p3 for 3.

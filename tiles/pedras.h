@@ -36,6 +36,8 @@ class tpedradomino : public QWidget {
   // would hide it, and the hidden double blank of a three-player round must stay hidden.
   void mudapai(QWidget* pai);
 
+  // Each drawing stores what it is given and asks for a paint; every paint shows the tile as
+  // redesenha does, from its fields and the focus, with the focus mark while it is focused.
   void redesenha();
   void desenhavertical(int a, int b);
   void desenhahorizontal(int a, int b);
@@ -52,18 +54,13 @@ class tpedradomino : public QWidget {
   void keyPressEvent(QKeyEvent*) override;
 
  private:
-  enum class face { verso, vertical, horizontal };
-  void desenha(face f);
+  void desenha();
 
   edicao edicao_;
   bool vertical_ = true;
   int valor1_ = 0;
   int valor2_ = 0;
   bool aberta_ = false;
-  face face_ = face::verso;  // what the last drawing operation put on the tile
-  int desenho1_ = 0;         // and the values it drew there
-  int desenho2_ = 0;
-  bool azul_ = false;  // the ink of that drawing: blue when the tile had the focus then
 };
 
 // The face-up tile of seat 1 that took the focus last, or none. The tile writes it; the table

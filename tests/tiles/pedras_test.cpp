@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPixmap>
+#include <QScreen>
 #include <QKeyEvent>
 #include <QTest>
 #include <QWidget>
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string>
@@ -78,17 +81,39 @@ std::vector<std::string> esperado(bool vertical, int a, int b) {
   return r;
 }
 
-// The picture of a tile as rows of text: '#' the given ink, '.' black, '?' anything else.
-std::vector<std::string> retrato(QWidget& w, QRgb tinta) {
-  const QImage im = w.grab().toImage();
+// The focus mark over a picture: the outer row of pixels black, the two inside it yellow ('Y').
+std::vector<std::string> commarca(std::vector<std::string> r) {
+  const int h = static_cast<int>(r.size()), w = static_cast<int>(r[0].size());
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int borda = std::min({x, y, w - 1 - x, h - 1 - y});
+      if (borda == 0) r[y][x] = '.';
+      if (borda == 1 || borda == 2) r[y][x] = 'Y';
+    }
+  return r;
+}
+
+// A picture as rows of text: '#' the given ink, '.' black, 'Y' yellow, '?' anything else.
+std::vector<std::string> comotexto(const QImage& im, QRgb tinta) {
   std::vector<std::string> r(im.height(), std::string(im.width(), '?'));
   for (int y = 0; y < im.height(); ++y)
     for (int x = 0; x < im.width(); ++x) {
       const QRgb p = im.pixel(x, y) & 0xffffff;
       if (p == (tinta & 0xffffff)) r[y][x] = '#';
       if (p == 0) r[y][x] = '.';
+      if (p == 0xffff00) r[y][x] = 'Y';
     }
   return r;
+}
+
+// The picture a paint of the tile makes now.
+std::vector<std::string> retrato(QWidget& w, QRgb tinta) { return comotexto(w.grab().toImage(), tinta); }
+
+// What the screen shows of a tile, without painting it again.
+std::vector<std::string> natela(QWidget& w, QRgb tinta) {
+  const QPoint o = w.mapTo(w.window(), QPoint(0, 0));
+  const QImage tela = w.screen()->grabWindow(w.window()->winId()).toImage();
+  return comotexto(tela.copy(QRect(o, w.size())), tinta);
 }
 
 std::string junta(const std::vector<std::string>& linhas) {
@@ -156,23 +181,51 @@ TEST(Pedra, NewTileIsFaceDownUprightUndealtAtTenTen) {
 
 TEST(Pedra, DoubleBlankShowsOnlyTheDividerAndDoubleSixTwelvePips) {
   tpedradomino t(nullptr);
+  t.setaberta(true);
   t.desenhavertical(0, 0);
   EXPECT_EQ(tinta(retrato(t, branco)), 24);
   t.desenhavertical(6, 6);
   EXPECT_EQ(tinta(retrato(t, branco)), 24 + 12 * 32);
 }
 
-TEST(Pedra, SettingValuesAloneDoesNotRedraw) {
-  tpedradomino t(nullptr);
-  t.setvalor1(3);
-  t.setvalor2(5);
-  t.setaberta(true);
-  const auto antes = retrato(t, branco);
-  EXPECT_EQ(junta(antes), junta(esperado(true, 3, 5)));
-  t.setvalor1(6);
-  EXPECT_EQ(junta(retrato(t, branco)), junta(antes));
-  t.redesenha();
-  EXPECT_EQ(junta(retrato(t, branco)), junta(esperado(true, 6, 5)));
+// Counts the paints a widget receives.
+class contapinturas : public QObject {
+ public:
+  int n = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    n += e->type() == QEvent::Paint;
+    return false;
+  }
+};
+
+TEST(Pedra, SettingValuesAloneDoesNotRedrawButTheNextPaintShowsThem) {
+  QWidget janela;
+  janela.resize(80, 80);
+  auto* t = new tpedradomino(&janela);
+  t->setvalor1(3);
+  t->setvalor2(5);
+  t->setaberta(true);
+  janela.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&janela));
+  QCoreApplication::processEvents();
+  ASSERT_EQ(junta(natela(*t, branco)), junta(esperado(true, 3, 5)));
+  contapinturas pinturas;
+  t->installEventFilter(&pinturas);
+  t->setvalor1(6);
+  t->setvalor2(1);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(pinturas.n, 0);
+  EXPECT_EQ(junta(natela(*t, branco)), junta(esperado(true, 3, 5)));
+  // A repaint of the platform draws from the fields, as redesenha does.
+  t->repaint();
+  EXPECT_EQ(pinturas.n, 1);
+  EXPECT_EQ(junta(natela(*t, branco)), junta(esperado(true, 6, 1)));
+  t->setvalor1(2);
+  t->redesenha();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(junta(natela(*t, branco)), junta(esperado(true, 2, 1)));
 }
 
 TEST(Pedra, DrawingStoresTheValuesInDrawnOrder) {
@@ -196,8 +249,9 @@ TEST(Pedra, TurningAFaceDownTileMakesItLieBlack) {
   t.setvertical(true);
   EXPECT_EQ(t.size(), QSize(24, 58));
   EXPECT_EQ(junta(retrato(t, branco)), junta(esperado(true, 2, 4)));
+  // Any paint after it shows the tile as its fields give it, face up.
   t.desenhaverso();
-  EXPECT_EQ(tinta(retrato(t, branco)), 0);
+  EXPECT_EQ(junta(retrato(t, branco)), junta(esperado(true, 2, 4)));
   t.setaberta(false);
   EXPECT_EQ(tinta(retrato(t, branco)), 0);
 }
@@ -267,28 +321,39 @@ TEST_F(Foco, HandTileTurnsBlueIsRememberedAndReadsItsValues) {
   t->setFocus();
   EXPECT_TRUE(t->hasFocus());
   EXPECT_EQ(pedrafocada, t);
-  EXPECT_EQ(junta(retrato(*t, azul)), junta(esperado(true, 3, 5)));
+  EXPECT_EQ(junta(natela(*t, azul)), junta(commarca(esperado(true, 3, 5))));
   EXPECT_EQ(embutidos(), (std::vector<std::string>{"dom5", "p3", "pe", "p5"}));
   EXPECT_TRUE(mplib::enfileirados().empty());
 
   mplib::limpadiario();
   u->setFocus();
-  EXPECT_EQ(junta(retrato(*t, branco)), junta(esperado(true, 3, 5)));
+  EXPECT_EQ(junta(natela(*t, branco)), junta(esperado(true, 3, 5)));
+  EXPECT_EQ(junta(natela(*u, azul)), junta(commarca(esperado(true, 1, 2))));
   EXPECT_EQ(pedrafocada, u);
   EXPECT_EQ(embutidos(), std::vector<std::string>{"dom5"});
 }
 
-TEST_F(Foco, TableTileReadsItsValuesButStaysWhiteAndIsNotRemembered) {
-  tpedradomino* t = cria(edicao::zumbar, 6, 4, 0, 10);
-  mostra();
-  mplib::limpadiario();
-  t->setFocus();
-  EXPECT_TRUE(t->hasFocus());
-  EXPECT_EQ(pedrafocada, nullptr);
-  EXPECT_EQ(embutidos(), (std::vector<std::string>{"dom5", "p6", "pe", "p4"}));
-  t->update();
-  QCoreApplication::processEvents();
-  EXPECT_EQ(junta(retrato(*t, branco)), junta(esperado(true, 6, 4)));
+TEST_F(Foco, TableTileReadsItsValuesShowsTheFocusAndIsNotRemembered) {
+  for (bool vertical : {true, false}) {
+    SCOPED_TRACE(vertical ? "upright" : "lying");
+    tpedradomino* t = cria(edicao::zumbar, 6, 4, 0, 10);
+    tpedradomino* u = cria(edicao::zumbar, 2, 3, 0, 80);
+    t->setvertical(vertical);
+    mostra();
+    mplib::limpadiario();
+    t->setFocus();
+    EXPECT_TRUE(t->hasFocus());
+    EXPECT_EQ(pedrafocada, nullptr);
+    EXPECT_EQ(embutidos(), (std::vector<std::string>{"dom5", "p6", "pe", "p4"}));
+    const auto focada = junta(commarca(esperado(vertical, 6, 4)));
+    EXPECT_EQ(junta(natela(*t, azul)), focada);
+    // A repaint draws as redesenha does: blue, with the mark, while the focus stays.
+    t->repaint();
+    EXPECT_EQ(junta(natela(*t, azul)), focada);
+    u->setFocus();
+    EXPECT_EQ(junta(natela(*t, branco)), junta(esperado(vertical, 6, 4)));
+    janela.reset();
+  }
 }
 
 TEST_F(Foco, FaceDownTileTakesTheFocusSilently) {
@@ -300,7 +365,8 @@ TEST_F(Foco, FaceDownTileTakesTheFocusSilently) {
   EXPECT_TRUE(t->hasFocus());
   EXPECT_EQ(pedrafocada, nullptr);
   EXPECT_TRUE(mplib::diario().empty());
-  EXPECT_EQ(tinta(retrato(*t, azul)), 0);
+  // Nothing is heard, but the mark shows where the focus is.
+  EXPECT_EQ(junta(natela(*t, azul)), junta(commarca(std::vector<std::string>(58, std::string(24, '.')))));
 }
 
 TEST_F(Foco, EarlierEditionReadsThroughTheQueue) {
@@ -316,7 +382,7 @@ TEST_F(Foco, EarlierEditionReadsThroughTheQueue) {
   mplib::limpadiario();
   t->setFocus();
   EXPECT_EQ(pedrafocada, t);
-  EXPECT_EQ(junta(retrato(*t, azul)), junta(esperado(true, 3, 5)));
+  EXPECT_EQ(junta(natela(*t, azul)), junta(commarca(esperado(true, 3, 5))));
   EXPECT_TRUE(embutidos().empty());
   EXPECT_EQ(mplib::enfileirados(), (std::vector<std::string>{"3.wav", "e.wav", "5.wav"}));
   // falaragora drops what was playing: the read-out starts at once.
