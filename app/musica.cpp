@@ -5,9 +5,14 @@
 
 #include <cstdlib>
 
+#include "mplib.h"
+
 namespace musica {
 
 namespace {
+
+// About 13 dB under the first question, which it plays with (measured on the device).
+constexpr int volume = MIX_MAX_VOLUME / 5;
 
 class tocadormixer : public tocador {
  public:
@@ -21,6 +26,8 @@ class tocadormixer : public tocador {
       erro = Mix_GetError();
       return false;
     }
+    // Well under the voice: the tune plays while the first question is asked.
+    Mix_VolumeMusic(volume);
     if (Mix_PlayMusic(musica_, 1) != 0) {
       erro = Mix_GetError();
       fecha();
@@ -43,18 +50,14 @@ class tocadormixer : public tocador {
     musica_ = nullptr;
   }
 
-  // The sound queue may have opened the device already; then the music shares it.
+  // The queue's device, opened once for the process: without a sound card it falls back to the
+  // silent driver and says so once, and the music then plays on that driver like the voice.
   bool abreaudio(std::string& erro) {
     if (aberto_) return true;
     setenv("SDL_SOUNDFONTS", "/usr/share/sounds/sf2/TimGM6mb.sf2", 0);
-    int freq = 0, canais = 0;
-    Uint16 formato = 0;
-    if (Mix_QuerySpec(&freq, &formato, &canais) == 0) {
-      if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 ||
-          Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 2048) != 0) {
-        erro = SDL_GetError();
-        return false;
-      }
+    if (!mplib::abreaudio()) {
+      erro = SDL_GetError();
+      return false;
     }
     Mix_Init(MIX_INIT_MID);
     aberto_ = true;
