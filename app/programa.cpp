@@ -1,7 +1,11 @@
 #include "programa.h"
 
 #include <QApplication>
+#include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "mplib.h"
 #include "udom2.h"
@@ -29,8 +33,44 @@ int programa::executa() {
   return QApplication::exec();
 }
 
+namespace {
+
+// Qt's messages while it looks for the screen, kept back: when none is found Qt ends the program
+// with a page about plugins and reinstalling, which tells a player nothing.
+std::vector<std::pair<QtMsgType, std::string>>* retidas = nullptr;
+const char* nomeprograma = "zumbar";
+
+void retem(QtMsgType tipo, const QMessageLogContext&, const QString& texto) {
+  if (tipo != QtFatalMsg) {
+    retidas->emplace_back(tipo, texto.toStdString());
+    return;
+  }
+  const char* display = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const bool nenhuma = (!display || !*display) && (!wayland || !*wayland);
+  std::fprintf(stderr, "%s: o jogo precisa de uma tela e não conseguiu abrir nenhuma (%s)\n",
+               nomeprograma,
+               nenhuma ? "DISPLAY e WAYLAND_DISPLAY vazias"
+                       : (std::string("DISPLAY=") + (display ? display : "") +
+                          " WAYLAND_DISPLAY=" + (wayland ? wayland : ""))
+                             .c_str());
+  std::fflush(stderr);
+  std::_Exit(1);
+}
+
+}  // namespace
+
 int principal(int argc, char** argv, edicao e) {
+  nomeprograma = e == edicao::zumbarino ? "zumbarino" : "zumbar";
+  std::vector<std::pair<QtMsgType, std::string>> mensagens;
+  retidas = &mensagens;
+  const QtMessageHandler anterior = qInstallMessageHandler(retem);
   QApplication app(argc, argv);
+  qInstallMessageHandler(anterior);
+  retidas = nullptr;
+  // A screen was found: what Qt said on the way is passed on as it would have been.
+  for (const auto& [tipo, texto] : mensagens)
+    qt_message_output(tipo, QMessageLogContext(), QString::fromStdString(texto));
   QApplication::setApplicationName(e == edicao::zumbarino ? "zumbarino" : "zumbar");
   // SDL would turn SIGTERM and SIGINT into events nobody reads, and the game could then not be
   // stopped from outside (a logout, a terminal's Ctrl+C).

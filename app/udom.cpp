@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QShowEvent>
 #include <QTimer>
+#include <filesystem>
 #include <iostream>
 
 #include "dosvox.h"
@@ -133,8 +134,20 @@ void TForm1::FormActivate() {
     mplib::calaleitor();
     pasta::ajusta();
   }
+  avisasemgravacoes();
   for (int i = 1; i <= 4; ++i) escolhidos.nome[i].clear();
   reinicia();
+}
+
+// A missing clip is skipped in silence, so a game started in the wrong folder would say nothing
+// at all and give no clue why.
+void TForm1::avisasemgravacoes() {
+  std::error_code e;
+  for (const std::string& n : nomes::catalogo())
+    if (std::filesystem::exists(n, e)) return;
+  std::cerr << (edicao_ == edicao::zumbarino ? "zumbarino" : "zumbar")
+            << ": nenhuma gravação encontrada na pasta "
+            << std::filesystem::current_path(e).string() << "; o jogo segue sem voz\n";
 }
 
 void TForm1::tocamusica() {

@@ -49,6 +49,8 @@ class TForm1 : public QWidget {
 
   void FormCreate();
   void FormActivate();
+  // Says once on stderr when the working folder holds none of the game's recordings.
+  void avisasemgravacoes();
   void FormCloseQuery();
   void registradosvox();
   void reinicia();

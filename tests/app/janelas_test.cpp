@@ -19,6 +19,7 @@
 #include "pedras.h"
 #include "pessdomino.h"
 #include "roteiro.h"
+#include "udom.h"
 #include "udom2.h"
 #include "uscore.h"
 #include "usec.h"
@@ -127,6 +128,22 @@ TEST_F(Janelas, MoldurasDasDuasEdicoes) {
     EXPECT_EQ(j.cmdscore->parentWidget(), j.dom);
     EXPECT_EQ(j.lstqual->geometry(), QRect(200, 126, 30, 97));
     EXPECT_FALSE(j.lstqual->isVisibleTo(&j));
+    // Fixed dialog frames: a title and a close box, no minimise or maximise box, no resizing;
+    // as shown, since showing may add flags of its own.
+    TForm1 f1(c.e, ambiente{});
+    for (QWidget* w : std::initializer_list<QWidget*>{&f1, &j, &f2, &f3}) {
+      SCOPED_TRACE(w->metaObject()->className());
+      w->show();
+      const Qt::WindowFlags f = w->windowFlags();
+      EXPECT_EQ(f & Qt::WindowType_Mask, Qt::Dialog);
+      EXPECT_TRUE(f & Qt::WindowTitleHint);
+      EXPECT_TRUE(f & Qt::WindowCloseButtonHint);
+      EXPECT_TRUE(f & Qt::MSWindowsFixedSizeDialogHint);
+      EXPECT_FALSE(f & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                        Qt::WindowContextHelpButtonHint));
+      EXPECT_EQ(w->minimumSize(), w->maximumSize());
+      w->hide();
+    }
   }
 }
 
