@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QFontDatabase>
+#include <QString>
 #include <QTextEdit>
 #include <QWidget>
 
@@ -21,10 +22,15 @@ void molduradialogo(QWidget* w, int largura, int altura, int left, int top) {
 void memolog(QTextEdit* m) {
   m->setReadOnly(true);
   m->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  m->setFocusPolicy(Qt::ClickFocus);
+  // A tab stop with a caret, so that a screen reader reaches the log and reads it line by line.
+  m->setFocusPolicy(Qt::StrongFocus);
+  m->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  m->setTabChangesFocus(true);
   m->setLineWrapMode(QTextEdit::WidgetWidth);
   m->setAcceptRichText(false);
 }
+
+QString titulo(const char* oque) { return QStringLiteral("Zumbarel - ") + QString::fromUtf8(oque); }
 
 void ativa(QWidget* w) {
   w->raise();

@@ -1,6 +1,7 @@
 #pragma once
 // What the four windows share: the fixed dialog frame, the font, the log text areas.
 
+class QString;
 class QTextEdit;
 class QWidget;
 
@@ -10,8 +11,11 @@ namespace janela {
 // at left, top, in the platform's sans font at 8 points.
 void molduradialogo(QWidget* w, int largura, int altura, int left, int top);
 
-// A read-only log area: vertical scroll bar, not a tab stop.
+// A read-only log area: vertical scroll bar, a tab stop walked line by line with the arrows.
 void memolog(QTextEdit* m);
+
+// A window's title: the product name and what the window is.
+QString titulo(const char* oque);
 
 // Brings a window to the front and makes it the active one, so its keys reach it at once.
 void ativa(QWidget* w);

@@ -52,7 +52,8 @@ bool enter(const QKeyEvent* k) { return k->key() == Qt::Key_Return || k->key() =
 TForm1::TForm1(edicao e, ambiente amb) : QWidget(nullptr), edicao_(e), amb_(std::move(amb)) {
   setObjectName("Form1");
   janela::molduradialogo(this, 286, 161, 200, 108);
-  setWindowTitle(e == edicao::zumbarino ? QStringLiteral("Zumbarel") : QStringLiteral(" "));
+  setWindowTitle(e == edicao::zumbarino ? QStringLiteral("Zumbarel")
+                                        : janela::titulo("escolha dos jogadores"));
 
   label1 = new QLabel(QString::fromUtf8(textos[0]), this);
   label1->setObjectName("label1");
@@ -103,9 +104,12 @@ TForm1::TForm1(edicao e, ambiente amb) : QWidget(nullptr), edicao_(e), amb_(std:
 
 TForm1::~TForm1() = default;
 
+// The lists answer the question of the label: it names them, before the focus reaches them.
 void TForm1::poerotulo(const QString& texto) {
   label1->setText(texto);
   label1->adjustSize();
+  lstnum->setAccessibleName(texto);
+  lstjog->setAccessibleName(texto);
 }
 
 void TForm1::FormCreate() {
@@ -173,6 +177,7 @@ void TForm1::reinicia() {
   poerotulo(QStringLiteral("Quantos jogadores?"));
   mplib::falar("inic1.wav");
   lstnum->show();
+  label1->setBuddy(lstnum);
   lstnum->seleciona(0);
   lstjog->hide();
   mplib::falar("2n.wav");
@@ -191,6 +196,7 @@ void TForm1::lstnumDblClick() {
   desvio = r == 0 ? 0 : 1;
   escolhidos.jogadores = r + 2;
   lstjog->show();
+  label1->setBuddy(lstjog);
   lstjog->seleciona(0);
   lstjog->setFocus();
   lstnum->hide();

@@ -21,7 +21,7 @@
 Tfrmjogo::Tfrmjogo(edicao e, QWidget* owner) : QDialog(owner), edicao_(e) {
   setObjectName("frmjogo");
   janela::molduradialogo(this, 632, 453, 0, 0);
-  setWindowTitle(e == edicao::zumbarino ? QStringLiteral("JOGO") : QStringLiteral(" "));
+  setWindowTitle(e == edicao::zumbarino ? QStringLiteral("JOGO") : janela::titulo("mesa de jogo"));
 
   dom = new tdomino(this, e);
   dom->setObjectName("dom");
@@ -48,6 +48,7 @@ Tfrmjogo::Tfrmjogo(edicao e, QWidget* owner) : QDialog(owner), edicao_(e) {
   lstqual = new tlista(this);
   lstqual->setObjectName("lstqual");
   lstqual->setGeometry(200, 126, 30, 97);
+  lstqual->setAccessibleName(QStringLiteral("Qual ponta?"));
   lstqual->hide();
   lstqual->raise();
   lstqual->OnKeyDown = [this](QKeyEvent* k) { return lstqualKeyPress(k); };

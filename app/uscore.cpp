@@ -16,6 +16,7 @@ TForm3::TForm3(QWidget* owner) : QDialog(owner) {
   Memo1->setObjectName("Memo1");
   Memo1->setGeometry(0, 0, 427, 110);
   janela::memolog(Memo1);
+  Memo1->setAccessibleName(QStringLiteral("placar"));
 
   cmdok = new QPushButton(QStringLiteral("Ok"), this);
   cmdok->setObjectName("cmdok");

@@ -28,12 +28,13 @@ TForm2::TForm2(edicao e, QWidget* owner) : QDialog(owner) {
   setObjectName("Form2");
   janela::molduradialogo(this, 536, 157, 200, 108);
   setWindowTitle(e == edicao::zumbarino ? QStringLiteral("Zumbarel (Novo Jogo)")
-                                        : QStringLiteral(" "));
+                                        : janela::titulo("fim da partida"));
 
   Memo1 = new QTextEdit(this);
   Memo1->setObjectName("Memo1");
   Memo1->setGeometry(0, 0, 536, 100);
   janela::memolog(Memo1);
+  Memo1->setAccessibleName(QStringLiteral("placar da partida"));
 
   Label1 = new QLabel(QStringLiteral("Deseja jogar novamente?"), this);
   Label1->setObjectName("Label1");
@@ -52,6 +53,7 @@ TForm2::TForm2(edicao e, QWidget* owner) : QDialog(owner) {
     b->installEventFilter(this);
   }
   setTabOrder(Button1, Button2);
+  setTabOrder(Button2, Memo1);
   connect(Button1, &QPushButton::clicked, this, [this] { done(1); });
   connect(Button2, &QPushButton::clicked, this, [this] { done(2); });
 }
@@ -86,15 +88,16 @@ bool TForm2::eventFilter(QObject* alvo, QEvent* e) {
 }
 
 void TForm2::keyPressEvent(QKeyEvent* e) {
-  // The arrow keys walk the two buttons as Tab does.
+  // The arrow keys go from one button to the other; the log is reached with Tab only.
   switch (e->key()) {
     case Qt::Key_Left:
     case Qt::Key_Up:
-      focusNextPrevChild(false);
-      return;
     case Qt::Key_Right:
     case Qt::Key_Down:
-      focusNextPrevChild(true);
+      if (Button1->hasFocus())
+        Button2->setFocus(Qt::TabFocusReason);
+      else if (Button2->hasFocus())
+        Button1->setFocus(Qt::BacktabFocusReason);
       return;
     default:
       QDialog::keyPressEvent(e);

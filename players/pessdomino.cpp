@@ -3,10 +3,14 @@
 #include <QString>
 #include <algorithm>
 
+#include "assentoacessivel.h"
 #include "mplib.h"
 #include "pedras.h"
 
-tpessdomino::tpessdomino(QWidget* owner) : QWidget(owner) { setFocusPolicy(Qt::NoFocus); }
+tpessdomino::tpessdomino(QWidget* owner) : QWidget(owner) {
+  setFocusPolicy(Qt::NoFocus);
+  assentoacessivel::instala();
+}
 
 void tpessdomino::setnumero(int n) {
   numero_ = n;
@@ -30,9 +34,11 @@ void tpessdomino::setnumero(int n) {
 
 void tpessdomino::setpontos(int p) {
   pontos_ = p;
-  setToolTip(QString::fromStdString(nome) + QChar(13) + QString::number(p) +
+  // Qt breaks a tooltip's line at a line feed; a lone carriage return would join the two lines.
+  setToolTip(QString::fromStdString(nome) + QChar(10) + QString::number(p) +
              (p == 1 ? QStringLiteral(" ponto.") : QStringLiteral(" pontos.")));
   venceu = p >= 4;
+  assentoacessivel::mudou(this);
 }
 
 void tpessdomino::recebepedra(tpedradomino* t) {

@@ -74,6 +74,7 @@ tdomino::tdomino(QWidget* owner, edicao e) : QWidget(owner), edicao_(e) {
   mesa->setWidgetResizable(true);
   auto* area = new fundomesa;
   area->setFocusPolicy(Qt::NoFocus);
+  area->setAccessibleName(QStringLiteral("mesa"));
   mesa->setWidget(area);
   mesa->viewport()->setFocusPolicy(Qt::NoFocus);
   // The scroll area asks for touch panning on its viewport, and then Qt looks for gestures in

@@ -8,6 +8,7 @@
 
 #include "embutidos.h"
 #include "mplib.h"
+#include "pedraacessivel.h"
 
 tpedradomino* pedrafocada = nullptr;
 
@@ -82,6 +83,7 @@ tpedradomino::tpedradomino(QWidget* owner, edicao e) : QWidget(owner), edicao_(e
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::NoFocus);
   setGeometry(10, 10, largura, altura);
+  pedraacessivel::instala();
 }
 
 bool tpedradomino::tabstop() const { return (focusPolicy() & Qt::TabFocus) != 0; }
@@ -131,7 +133,10 @@ void tpedradomino::desenhaverso() { desenha(); }
 // repaint of the platform shows the tile as it is now. A drawing only asks for a paint, which
 // waits for the next pass of the event loop (every wait for the voice makes one): the three
 // drawings of a dealt tile cost one paint, and setting a value alone asks for none.
-void tpedradomino::desenha() { update(); }
+void tpedradomino::desenha() {
+  update();
+  pedraacessivel::mudou(this);
+}
 
 void tpedradomino::paintEvent(QPaintEvent*) {
   QPainter p(this);

@@ -59,7 +59,15 @@ TEST_F(Janelas, NovoJogoRespostasEFalas) {
        {Qt::Key_Right, Qt::Key_Left, Qt::Key_Return},
        1,
        {"sim.wav", "nao.wav", "sim.wav"}},
-      {"Shift+Tab chega em NAO", {Qt::Key_Backtab, Qt::Key_Space}, 2, {"sim.wav", "nao.wav"}},
+      // The log is the third tab stop: it says nothing itself, and Tab goes on round to SIM.
+      {"Shift+Tab passa pelo placar e chega em NAO",
+       {Qt::Key_Backtab, Qt::Key_Backtab, Qt::Key_Space},
+       2,
+       {"sim.wav", "nao.wav"}},
+      {"Tab passa por NAO e pelo placar e volta a SIM",
+       {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Return},
+       1,
+       {"sim.wav", "nao.wav", "sim.wav"}},
       {"Esc responde NAO", {Qt::Key_Escape}, 2, {"sim.wav"}},
   };
   TForm2 f(edicao::zumbar);
@@ -110,7 +118,8 @@ TEST_F(Janelas, MoldurasDasDuasEdicoes) {
     const char* jogo;
   };
   for (const caso& c :
-       {caso{edicao::zumbar, " ", " "}, caso{edicao::zumbarino, "Zumbarel (Novo Jogo)", "JOGO"}}) {
+       {caso{edicao::zumbar, "Zumbarel - fim da partida", "Zumbarel - mesa de jogo"},
+        caso{edicao::zumbarino, "Zumbarel (Novo Jogo)", "JOGO"}}) {
     TForm2 f2(c.e);
     Tfrmjogo j(c.e);
     TForm3 f3;

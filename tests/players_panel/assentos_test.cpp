@@ -81,18 +81,19 @@ TEST_F(Assento, PointsRewriteTheTooltipAndTheWin) {
     const char* dica;
     bool venceu;
   };
-  const caso casos[] = {{0, "bambu\r0 pontos.", false}, {1, "bambu\r1 ponto.", false},
-                        {2, "bambu\r2 pontos.", false}, {3, "bambu\r3 pontos.", false},
-                        {4, "bambu\r4 pontos.", true},  {5, "bambu\r5 pontos.", true},
-                        {0, "bambu\r0 pontos.", false}};
+  const caso casos[] = {{0, "bambu\n0 pontos.", false}, {1, "bambu\n1 ponto.", false},
+                        {2, "bambu\n2 pontos.", false}, {3, "bambu\n3 pontos.", false},
+                        {4, "bambu\n4 pontos.", true},  {5, "bambu\n5 pontos.", true},
+                        {0, "bambu\n0 pontos.", false}};
   tpessdomino* s = assento(1);
   s->nome = "bambu";
   for (const caso& c : casos) {
     s->setpontos(c.pontos);
     EXPECT_EQ(s->pontos(), c.pontos);
     EXPECT_EQ(s->toolTip().toStdString(), c.dica);
-    EXPECT_EQ(s->toolTip().count(QChar(13)), 1);
-    EXPECT_FALSE(s->toolTip().contains(QChar(10)));
+    // Two lines as Qt draws a tooltip: one line feed, no carriage return.
+    EXPECT_EQ(s->toolTip().count(QChar(10)), 1);
+    EXPECT_FALSE(s->toolTip().contains(QChar(13)));
     EXPECT_EQ(s->venceu, c.venceu) << c.pontos << " points";
   }
 }
