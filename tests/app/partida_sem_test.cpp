@@ -54,6 +54,7 @@ struct programa {
 };
 const programa programas[] = {{"zumbar", ZUMBAR_BIN}, {"zumbarino", ZUMBARINO_BIN}};
 
+#ifndef _WIN32
 // No display at all, or one that is named but not there: Qt would end the program with its page
 // about plugins and reinstalling; the game says it needs a screen and exits with 1.
 TEST(SemTela, DizQuePrecisaDeUmaTelaESaiComErro) {
@@ -81,6 +82,8 @@ TEST(SemTela, DizQuePrecisaDeUmaTelaESaiComErro) {
     }
   }
 }
+
+#endif
 
 // A folder with none of the recordings: one line that names the folder, at the first question;
 // the dialogue goes on. With the recordings there, nothing is said.
