@@ -1,6 +1,12 @@
 #include "apoio.h"
 
+#include <unistd.h>
+
 #include <QApplication>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -95,6 +101,41 @@ void pastaclipes::tira(const std::string& nome) {
 
 std::string pastaclipes::caminho(const std::string& nome) const {
   return (std::filesystem::path(pasta_) / nome).string();
+}
+
+bool root() { return geteuid() == 0; }
+
+void comoninguem() {
+  const ::testing::TestInfo* t = ::testing::UnitTest::GetInstance()->current_test_info();
+  const QString filtro = QString::fromUtf8(t->test_suite_name()) + "." + t->name();
+  const QString setpriv = QStandardPaths::findExecutable("setpriv");
+  if (setpriv.isEmpty()) GTEST_SKIP() << "running as root, and setpriv is not installed";
+  QTemporaryDir pasta;
+  if (!pasta.isValid()) FAIL() << "no temporary folder";
+  const QString copia = pasta.filePath("teste");
+  if (!QFile::copy(QStringLiteral("/proc/self/exe"), copia)) FAIL() << "could not copy the test";
+  const auto todos = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                     QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                     QFileDevice::ExeOther;
+  QFile::setPermissions(pasta.path(), todos);
+  QFile::setPermissions(copia, todos);
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  // Root's runtime folder is not nobody's; Qt makes one of its own.
+  env.remove("XDG_RUNTIME_DIR");
+  env.insert("HOME", pasta.path());
+  p.setProcessEnvironment(env);
+  p.setWorkingDirectory(pasta.path());
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  p.start(setpriv,
+          {"--reuid=65534", "--regid=65534", "--clear-groups", copia, "--gtest_filter=" + filtro});
+  if (!p.waitForFinished(10 * 60 * 1000)) FAIL() << "the run as nobody did not end";
+  const std::string saida = p.readAll().toStdString();
+  if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+    FAIL() << "as nobody:\n" << saida;
+  if (saida.find("[  SKIPPED ]") != std::string::npos) GTEST_SKIP() << "as nobody:\n" << saida;
+  if (saida.find("[  PASSED  ] 1 test.") == std::string::npos)
+    FAIL() << "the run as nobody did not run this test:\n" << saida;
 }
 
 void aplicacao() {

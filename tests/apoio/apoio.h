@@ -39,6 +39,14 @@ class pastaclipes {
   std::string anterior_;
 };
 
+// Runs the current test again in a child process as the unprivileged user nobody, and reports
+// its outcome as this test's: for cases that root cannot make (a file with no permissions can
+// still be read by root). The test binary is copied to a folder of its own first, since nobody
+// may not be allowed into the build folder. Skips when the machine has no way to drop to nobody.
+void comoninguem();
+// Whether this process runs as root.
+bool root();
+
 // Creates the application object on the first call (a QApplication, so widget tests work under
 // the offscreen platform) and keeps it until the process ends. Sets QT_QPA_PLATFORM=offscreen and
 // SDL_AUDIODRIVER=dummy when they are unset, so a test binary also runs by hand.

@@ -80,9 +80,12 @@ class todasestragadas : public ::testing::TestWithParam<caso> {};
 TEST_P(todasestragadas, TheMatchEndsAndEachClipIsReportedOnce) {
   const caso c = GetParam();
   apoio::pastaclipes pasta(strings{});
-  for (const auto& n : nomes::catalogo())
-    if (!robustez::estraga(pasta, n, c.d))
-      GTEST_SKIP() << "running as root: a file with no permissions can still be read";
+  for (const auto& n : nomes::catalogo()) {
+    if (robustez::estraga(pasta, n, c.d)) continue;
+    // Root reads a file with no permissions all the same: the case runs as nobody instead.
+    if (apoio::root()) return apoio::comoninguem();
+    GTEST_SKIP() << "a file with no permissions can still be read here";
+  }
   preparasom(c.e, c.t == qual::sdl, pasta.caminho("calaboca.$$$"));
   tdomino::sementefixa(7);
 

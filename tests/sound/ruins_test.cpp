@@ -68,8 +68,11 @@ class ruins : public fila, public ::testing::WithParamInterface<std::tuple<defei
 
 TEST_P(ruins, ReportedOnceTheNextClipPlaysAndTheWaitsEnd) {
   clipes({{"bom.wav", 60}, {"bom2.wav", 20}});
-  if (!estraga("ruim.wav"))
-    GTEST_SKIP() << "running as root: a file with no permissions can still be read";
+  if (!estraga("ruim.wav")) {
+    // Root reads a file with no permissions all the same: the case runs as nobody instead.
+    if (apoio::root()) return apoio::comoninguem();
+    GTEST_SKIP() << "a file with no permissions can still be read here";
+  }
   ::testing::internal::CaptureStderr();
   mplib::falar("ruim.wav");  // on an idle queue: fails inside the call
   mplib::falar("bom.wav");
