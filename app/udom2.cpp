@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTimer>
+#include <QWindow>
 
 #include "janela.h"
 #include "lista.h"
@@ -77,22 +78,15 @@ void Tfrmjogo::FormActivate() {
   if (!dom->fimdepartida && !fechada_) dom->jogador[1]->focamao();
 }
 
+// A key reaches this window's QWindow once, before Qt hands it to the focused control and then
+// to each parent in turn; it is handled there, so no parent meets it a second time and no memory
+// of earlier keys can make a new one look already handled.
 bool Tfrmjogo::eventFilter(QObject* alvo, QEvent* e) {
-  if (e->type() != QEvent::KeyPress) {
-    if (e->type() == QEvent::KeyRelease) ultimatecla_ = nullptr;
-    return false;
-  }
-  if (!KeyPreview || !isVisible() || e == ultimatecla_ || !alvo->isWidgetType()) return false;
-  auto* w = static_cast<QWidget*>(alvo);
-  // The key is met again at every parent on its way up; it is the window's only where it is
-  // first delivered, at the focused control.
-  QWidget* foco = focusWidget() ? focusWidget() : this;
-  if (w->window() != this || w != foco) return false;
+  if (e->type() != QEvent::KeyPress || !KeyPreview || !isVisible()) return false;
+  if (alvo->isWidgetType() || alvo != windowHandle()) return false;
   auto* k = static_cast<QKeyEvent*>(e);
   FormKeyDown(k);
-  bool engole = FormKeyPress(k);
-  ultimatecla_ = e;
-  return engole;
+  return FormKeyPress(k);
 }
 
 void Tfrmjogo::FormKeyDown(QKeyEvent* e) {

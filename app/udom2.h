@@ -70,5 +70,4 @@ class Tfrmjogo : public QDialog {
   // The earlier edition keeps no turn flag, so a key arriving inside a move's wait for the
   // voice would start a second move inside the first; this keeps it out.
   bool emjogada_ = false;
-  const QEvent* ultimatecla_ = nullptr;  // the key already handled, met again at a parent
 };

@@ -1,0 +1,186 @@
+// Keys as a person presses them: held, overlapping, auto-repeated, released inside a move. Each
+// press of a key counts once, in both editions.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+#include <algorithm>
+#include <functional>
+
+#include "apoio.h"
+#include "mplib.h"
+#include "pedradomino.h"
+#include "pedras.h"
+#include "pessdomino.h"
+#include "roteiro.h"
+#include "udom2.h"
+#include "uscore.h"
+#include "usec.h"
+
+namespace {
+
+using strings = std::vector<std::string>;
+
+// The window's key as the keyboard sends it: a press (or an auto-repeat) or a release alone.
+// Each is sent from the event loop, as the keyboard's are, so that successive keys are built by
+// Qt at the same place.
+void envia(const std::function<void()>& f) {
+  QEventLoop laco;
+  QTimer::singleShot(0, &laco, [&] {
+    f();
+    laco.quit();
+  });
+  laco.exec();
+}
+void aperta(QWidget* w, Qt::Key k, bool repete = false) {
+  const QString texto = k >= Qt::Key_0 && k <= Qt::Key_9 ? QString(QChar('0' + (k - Qt::Key_0)))
+                        : k == Qt::Key_Return             ? QStringLiteral("\r")
+                                                          : QString();
+  envia([=] {
+    qt_handleKeyEvent(w->windowHandle(), QEvent::KeyPress, k, Qt::NoModifier, texto, repete);
+  });
+}
+void solta(QWidget* w, Qt::Key k) {
+  envia([=] { qt_handleKeyEvent(w->windowHandle(), QEvent::KeyRelease, k, Qt::NoModifier); });
+}
+
+long conta(const strings& v, const std::string& nome) { return std::count(v.begin(), v.end(), nome); }
+
+// The round of the game-window tests, in either edition: seat 2 opens with the double six, seats
+// 3 and 4 answer 6-3 and 6-5, so the human faces the ends 3 and 5.
+class Teclas : public ::testing::TestWithParam<edicao> {
+ protected:
+  void SetUp() override {
+    roteiro::preparasom(GetParam(), clipes.caminho("calaboca.$$$"));
+    j.Form2 = &f2;
+    j.Form3 = &f3;
+    f3.volta = &j;
+    j.Tag = 1;
+    j.dom->jogadores = 4;
+    const char* nomes[] = {"", "bambu", "dardo", "jabuti", "pipoca"};
+    for (int i = 1; i <= 4; ++i) j.dom->jogador[i]->nome = nomes[i];
+    j.show();
+    ASSERT_TRUE(roteiro::ativa(&j));
+    j.dom->arrumamaos({"3-5 0-6 1-6 2-6 4-6 0-0 1-1", "6-6 0-1 0-2 0-3 0-4 0-5 1-2",
+                       "3-6 1-3 1-4 1-5 2-2 2-3 2-4", "5-6 2-5 3-3 3-4 4-4 4-5 5-5"});
+    j.dom->saida();
+    roteiro::ate([] { return mplib::calado(); });
+  }
+  void TearDown() override { mplib::reinicia(); }
+
+  tpedradomino* namao(int a, int b) {
+    for (tpedradomino* t : j.dom->pedra)
+      if (t->dono == 1 && std::minmax(t->valor1(), t->valor2()) == std::minmax(a, b)) return t;
+    return nullptr;
+  }
+  void focaliza(tpedradomino* t) {
+    t->setFocus();
+    roteiro::ate([] { return !mplib::embutidotocando() && mplib::calado(); });
+    mplib::limpadiario();
+  }
+  apoio::pastaclipes clipes{5};
+  TForm2 f2{GetParam()};
+  TForm3 f3;
+  Tfrmjogo j{GetParam()};
+};
+
+TEST_P(Teclas, TheKeyAfterAMoveWhoseEnterWasReleasedInsideItCounts) {
+  // 4-6 fits neither end: the human passes and the computers answer, with waits for the voice.
+  focaliza(namao(4, 6));
+  bool dentro = false;
+  QTimer::singleShot(1, &j, [&] {
+    // The move ends by prompting the hand; until then it is still under way.
+    dentro = !roteiro::emordem(mplib::enfileirados(), {"pedrasao.wav"});
+    qt_handleKeyEvent(j.windowHandle(), QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+  });
+  aperta(&j, Qt::Key_Return);
+  roteiro::ate([] { return mplib::calado(); });
+  ASSERT_TRUE(dentro) << "the release came after the move";
+  ASSERT_TRUE(roteiro::emordem(mplib::enfileirados(), {"bambu.wav", "boo.wav"}));
+  for (Qt::Key k : {Qt::Key_F1, Qt::Key_4}) {
+    SCOPED_TRACE(k);
+    mplib::limpadiario();
+    aperta(&j, k);
+    roteiro::ate([] { return mplib::calado(); });
+    solta(&j, k);
+    EXPECT_FALSE(mplib::enfileirados().empty()) << "the key after the move was lost";
+  }
+}
+
+TEST_P(Teclas, KeysPressedWhileAnotherIsHeldOrRepeatedCountEachOnce) {
+  focaliza(namao(0, 0));
+  struct passo {
+    Qt::Key tecla;
+    bool solta;   // a release instead of a press
+    bool repete;  // an auto-repeat, as Windows sends them: no release before it
+  };
+  struct caso {
+    const char* nome;
+    std::vector<passo> passos;
+    strings ouvido;  // the count clips and the open-ends report, in order
+  };
+  // Played: 6-6, 6-3, 6-5.
+  const std::vector<caso> casos = {
+      {"6 pressed while 4 is held", {{Qt::Key_4, false, false}, {Qt::Key_6, false, false},
+                                      {Qt::Key_4, true, false}, {Qt::Key_6, true, false}},
+       {"0a.wav", "3n.wav"}},
+      {"F1 held, then 3", {{Qt::Key_F1, false, false}, {Qt::Key_3, false, false},
+                           {Qt::Key_3, true, false}, {Qt::Key_F1, true, false}},
+       {"namesaha.wav", "1a.wav"}},
+      {"5 auto-repeated without releases", {{Qt::Key_5, false, false}, {Qt::Key_5, false, true},
+                                             {Qt::Key_5, false, true}, {Qt::Key_5, true, false}},
+       {"1a.wav", "1a.wav", "1a.wav"}},
+      {"F1 pressed twice with no release between",
+       {{Qt::Key_F1, false, false}, {Qt::Key_F1, false, false}, {Qt::Key_F1, true, false}},
+       {"namesaha.wav", "namesaha.wav"}},
+  };
+  const strings relato = {"0a.wav", "1a.wav", "3n.wav", "namesaha.wav"};
+  for (const caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    mplib::limpadiario();
+    for (const passo& p : c.passos) {
+      if (p.solta)
+        solta(&j, p.tecla);
+      else
+        aperta(&j, p.tecla, p.repete);
+    }
+    roteiro::ate([] { return mplib::calado(); });
+    strings ouvido;
+    for (const auto& n : mplib::enfileirados())
+      if (std::find(relato.begin(), relato.end(), n) != relato.end()) ouvido.push_back(n);
+    EXPECT_EQ(ouvido, c.ouvido) << roteiro::junta(mplib::enfileirados());
+  }
+}
+
+TEST_P(Teclas, AnEnterHeldThroughAMoveMakesOneMove) {
+  const int antes = j.dom->jogador[1]->npedras;
+  focaliza(namao(0, 6));  // ends 3 and 5: a pass
+  // The keyboard repeats the held Enter while the computers answer.
+  int repeticoes = 0;
+  QTimer repete;
+  QObject::connect(&repete, &QTimer::timeout, &j, [&] {
+    if (repeticoes++ < 5)
+      qt_handleKeyEvent(j.windowHandle(), QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier,
+                        QStringLiteral("\r"), true);
+  });
+  repete.start(15);
+  aperta(&j, Qt::Key_Return);
+  roteiro::ate([&] { return repeticoes >= 5 && mplib::calado(); });
+  repete.stop();
+  solta(&j, Qt::Key_Return);
+  roteiro::ate([] { return mplib::calado(); });
+  EXPECT_EQ(j.dom->jogador[1]->npedras, antes);
+  // One pass of the human, one answer of each computer.
+  EXPECT_EQ(conta(mplib::enfileirados(), "bambu.wav"), 1) << roteiro::junta(mplib::enfileirados());
+}
+
+INSTANTIATE_TEST_SUITE_P(Edicoes, Teclas, ::testing::Values(edicao::zumbar, edicao::zumbarino),
+                         [](const ::testing::TestParamInfo<edicao>& i) {
+                           return std::string(i.param == edicao::zumbar ? "zumbar" : "zumbarino");
+                         });
+
+}  // namespace
