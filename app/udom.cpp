@@ -12,6 +12,7 @@
 #include <iostream>
 
 #include "dosvox.h"
+#include "historico.h"
 #include "janela.h"
 #include "lista.h"
 #include "mplib.h"
@@ -99,6 +100,9 @@ TForm1::TForm1(edicao e, ambiente amb) : QWidget(nullptr), edicao_(e), amb_(std:
   lstjog->seleciona(0);
   setTabOrder(lstnum, lstjog);
   lstnum->setFocus();
+  // What the voice says, as text, along the bottom edge; F4 opens its history.
+  (new tlinhafala(this))->setGeometry(10, 145, 266, 14);
+  historico::atalho(this);
   FormCreate();
 }
 

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "historico.h"
 #include "janela.h"
 #include "lista.h"
 #include "mplib.h"
@@ -54,6 +55,10 @@ Tfrmjogo::Tfrmjogo(edicao e, QWidget* owner) : QDialog(owner), edicao_(e) {
   lstqual->raise();
   lstqual->OnKeyDown = [this](QKeyEvent* k) { return lstqualKeyPress(k); };
   connect(lstqual, &QListWidget::currentRowChanged, this, [this](int) { lstqualClick(); });
+
+  // What the voice says, as text, under the table; F4 opens its history.
+  (new tlinhafala(this))->setGeometry(4, 432, 624, 19);
+  historico::atalho(this);
 
   qApp->installEventFilter(this);
 }

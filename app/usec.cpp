@@ -11,6 +11,7 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include "historico.h"
 #include "janela.h"
 #include "mplib.h"
 
@@ -56,6 +57,7 @@ TForm2::TForm2(edicao e, QWidget* owner) : QDialog(owner) {
   setTabOrder(Button2, Memo1);
   connect(Button1, &QPushButton::clicked, this, [this] { done(1); });
   connect(Button2, &QPushButton::clicked, this, [this] { done(2); });
+  historico::atalho(this);
 }
 
 void TForm2::reject() { done(2); }

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "interno.h"
+#include "texto.h"
 
 namespace mplib {
 
@@ -30,6 +31,7 @@ struct estado {
   std::vector<registro> diario;
   std::set<std::string> relatados;
   unsigned long tiques = 0;
+  bool pausa = true;  // the voice fell silent, or was cut, since the last clip started
   struct visto {
     bool existe;
     std::chrono::steady_clock::time_point quando;
@@ -104,13 +106,18 @@ void iniciafala() {
 void avancafila() {
   auto& s = st();
   if (falando()) return;
-  if (s.fila.empty()) return;
+  if (s.fila.empty()) {
+    s.pausa = true;
+    return;
+  }
   const std::string nome = s.fila.front();
   paratimer();
   s.fila.pop_front();
   std::string erro;
   if (s.player->abre(nome, erro) && s.player->toca(erro)) {
     anota(registro::iniciado, nome);
+    texto::iniciou(nome, s.pausa);
+    s.pausa = false;
   } else {
     // The clip has left the queue; the voice goes on with the next one at the next tick.
     anota(registro::falhou, nome);
@@ -164,6 +171,8 @@ void reinicia() {
   s.criado = false;
   s.ed = edicao::zumbar;
   s.tiques = 0;
+  s.pausa = true;
+  texto::limpa();
   mudo = false;
   interno::paraembutido();
   embutidossemsom(false);
@@ -185,6 +194,7 @@ void falaragora(const std::string& nome) {
   paratimer();
   s.fila.clear();
   if (falando()) s.player->para();
+  s.pausa = true;
   if (!nome.empty()) {
     s.fila.push_back(nome);
     anota(registro::enfileirado, nome);

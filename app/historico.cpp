@@ -1,0 +1,84 @@
+#include "historico.h"
+
+#include <QFontMetrics>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QResizeEvent>
+#include <QShortcut>
+#include <QTextBlock>
+#include <QTextCursor>
+
+#include "janela.h"
+#include "texto.h"
+
+tlinhafala::tlinhafala(QWidget* owner) : QLabel(owner) {
+  setObjectName("linhafala");
+  setTextFormat(Qt::PlainText);
+  setFocusPolicy(Qt::NoFocus);
+  connect(texto::avisos(), &texto::aviso::linhamudou, this, &tlinhafala::mostra);
+  mostra(texto::linha());
+}
+
+// The newest words matter most: a long sentence shows its end.
+void tlinhafala::mostra(const QString& linha) {
+  completa_ = linha;
+  setText(fontMetrics().elidedText(linha, Qt::ElideLeft, std::max(width() - 4, 10)));
+  setAccessibleName(linha);
+}
+
+void tlinhafala::resizeEvent(QResizeEvent* e) {
+  QLabel::resizeEvent(e);
+  mostra(completa_);
+}
+
+thistorico::thistorico(QWidget* owner) : QDialog(owner) {
+  setObjectName("historico");
+  janela::molduradialogo(this, 536, 157, 200, 108);
+  setWindowTitle(janela::titulo("histórico da rodada"));
+  memo = new QPlainTextEdit(this);
+  memo->setObjectName("textohistorico");
+  memo->setGeometry(0, 0, 536, 157);
+  memo->setReadOnly(true);
+  // A caret the arrows move, which a screen reader follows and a braille display shows.
+  memo->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  memo->setFocusPolicy(Qt::StrongFocus);
+  memo->setTabChangesFocus(true);
+  memo->setAccessibleName(QString::fromUtf8("histórico da rodada"));
+  auto* f4 = new QShortcut(QKeySequence(historico::tecla), this);
+  connect(f4, &QShortcut::activated, this, &QDialog::hide);
+}
+
+void thistorico::abre(QWidget* janela) {
+  if (janela && parentWidget() != janela) setParent(janela, windowFlags());
+  volta_ = janela;
+  const QStringList linhas = texto::historico();
+  memo->setPlainText(linhas.isEmpty() ? QString::fromUtf8("nada foi dito ainda")
+                                      : linhas.join(QLatin1Char('\n')));
+  // The caret at the start of the last line: the newest sentence is read first.
+  QTextCursor c(memo->document()->lastBlock());
+  memo->setTextCursor(c);
+  show();
+  janela::ativa(this);
+  memo->setFocus(Qt::OtherFocusReason);
+}
+
+void thistorico::hideEvent(QHideEvent* e) {
+  QDialog::hideEvent(e);
+  if (volta_ && volta_->isVisible()) janela::ativa(volta_);
+}
+
+namespace historico {
+
+// Made again if the window it lay over took it along when it was destroyed.
+thistorico* janela() {
+  static QPointer<thistorico> h;
+  if (!h) h = new thistorico(nullptr);
+  return h;
+}
+
+void atalho(QWidget* w) {
+  auto* s = new QShortcut(QKeySequence(tecla), w);
+  QObject::connect(s, &QShortcut::activated, w, [w] { janela()->abre(w); });
+}
+
+}  // namespace historico
