@@ -1,22 +1,86 @@
 #include "janela.h"
 
-#include <QFont>
-#include <QFontDatabase>
+#include <QEvent>
+#include <QMargins>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QString>
+#include <QStyle>
 #include <QTextEdit>
 #include <QWidget>
+#include <QWindow>
+#include <algorithm>
 
 namespace janela {
 
-void molduradialogo(QWidget* w, int largura, int altura, int left, int top) {
+namespace {
+
+// Keeps one window on its screen, from its designed client area and place.
+class natela : public QObject {
+ public:
+  natela(QWidget* w, QSize cliente, QPoint lugar, QScrollArea* rolagem)
+      : QObject(w), w_(w), cliente_(cliente), lugar_(lugar), rolagem_(rolagem) {}
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (o != w_) return false;
+    if (e->type() == QEvent::Show) {
+      ajusta();
+    } else if (e->type() == QEvent::Move && w_->isVisible() && w_->windowHandle() &&
+               w_->windowHandle()->frameMargins() != margens_) {
+      // A window manager adds the frame after the window is shown: fit it again once it is known.
+      ajusta();
+    }
+    return false;
+  }
+
+ private:
+  void ajusta() {
+    QScreen* tela = w_->screen();
+    if (!tela) return;
+    margens_ = w_->windowHandle() ? w_->windowHandle()->frameMargins() : QMargins();
+    const QRect livre = tela->availableGeometry();
+    const QSize cabe(livre.width() - margens_.left() - margens_.right(),
+                     livre.height() - margens_.top() - margens_.bottom());
+    QSize c = cliente_;
+    if (rolagem_) {
+      // A scroll bar takes room from the content only where the other way does not fit.
+      const int barra = w_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, w_);
+      bool vertical = cliente_.height() > cabe.height();
+      const bool horizontal = cliente_.width() + (vertical ? barra : 0) > cabe.width();
+      vertical = vertical || cliente_.height() + (horizontal ? barra : 0) > cabe.height();
+      c = QSize(std::min(cabe.width(), cliente_.width() + (vertical ? barra : 0)),
+                std::min(cabe.height(), cliente_.height() + (horizontal ? barra : 0)));
+      c = c.expandedTo(QSize(1, 1));
+      if (w_->size() != c) w_->setFixedSize(c);
+      rolagem_->setGeometry(0, 0, c.width(), c.height());
+    }
+    const int largura = c.width() + margens_.left() + margens_.right();
+    const int altura = c.height() + margens_.top() + margens_.bottom();
+    const int x = std::max(livre.left(), std::min(lugar_.x(), livre.right() + 1 - largura));
+    const int y = std::max(livre.top(), std::min(lugar_.y(), livre.bottom() + 1 - altura));
+    if (w_->pos() != QPoint(x, y)) w_->move(x, y);
+  }
+
+  QWidget* w_;
+  QSize cliente_;
+  QPoint lugar_;
+  QScrollArea* rolagem_;
+  QMargins margens_;
+};
+
+}  // namespace
+
+void molduradialogo(QWidget* w, int largura, int altura, int left, int top,
+                    QScrollArea* rolagem) {
   w->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                     Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                     Qt::MSWindowsFixedSizeDialogHint);
   w->setFixedSize(largura, altura);
   w->move(left, top);
-  QFont f = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-  f.setPointSize(8);
-  w->setFont(f);
+  if (rolagem) rolagem->setGeometry(0, 0, largura, altura);
+  w->installEventFilter(new natela(w, QSize(largura, altura), QPoint(left, top), rolagem));
 }
 
 void memolog(QTextEdit* m) {

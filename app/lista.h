@@ -17,6 +17,8 @@ class tlista : public QListWidget {
   // Selects row r without raising the selection-change handler, as a program's own choice.
   void seleciona(int r);
   QString selecionado() const;
+  // The height of a row: the font's line, 13 pixels at the least.
+  int linha() const;
 
  protected:
   void keyPressEvent(QKeyEvent* e) override;

@@ -7,8 +7,10 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QShowEvent>
+#include <QStyle>
 #include <QTimer>
 #include <filesystem>
+#include <algorithm>
 #include <iostream>
 
 #include "dosvox.h"
@@ -59,8 +61,9 @@ TForm1::TForm1(edicao e, ambiente amb) : QWidget(nullptr), edicao_(e), amb_(std:
   label1 = new QLabel(QString::fromUtf8(textos[0]), this);
   label1->setObjectName("label1");
   label1->setGeometry(10, 17, 144, 16);
+  // Bold and a quarter larger than the window's own font, whatever size the desktop gives it.
   QFont f = font();
-  f.setPointSize(10);
+  f.setPointSizeF(f.pointSizeF() * 10.0 / 8.0);
   f.setBold(true);
   label1->setFont(f);
   // The label grows with its text, so the longer prompts are read whole on screen.
@@ -69,7 +72,8 @@ TForm1::TForm1(edicao e, ambiente amb) : QWidget(nullptr), edicao_(e), amb_(std:
 
   lstnum = new tlista(this);
   lstnum->setObjectName("lstnum");
-  lstnum->setGeometry(208, 51, 30, 40);
+  // Taller by what each of its three rows grows with the font.
+  lstnum->setGeometry(208, 51, 30, 40 + 3 * (lstnum->linha() - 13));
   for (const char* n : {"2", "3", "4"}) lstnum->addItem(item(QString::fromLatin1(n)));
   // Enter is swallowed once handled: taking the last name may run a whole match inside it.
   lstnum->OnKeyDown = [this](QKeyEvent* k) {
@@ -82,9 +86,21 @@ TForm1::TForm1(edicao e, ambiente amb) : QWidget(nullptr), edicao_(e), amb_(std:
 
   lstjog = new tlista(this);
   lstjog->setObjectName("lstjog");
-  lstjog->setGeometry(208, 51, 121, 92);
   lstjog->setSortingEnabled(true);
   for (const std::string& n : nomes::elenco()) lstjog->addItem(item(QString::fromStdString(n)));
+  // It ends at the window's edge, where its scroll bar can be seen and used, and reaches left
+  // as far as the longest name needs at the window's font.
+  {
+    int nome = 0;
+    for (const std::string& n : nomes::elenco())
+      nome = std::max(nome, lstjog->fontMetrics().horizontalAdvance(QString::fromStdString(n)));
+    const QStyle* s = lstjog->style();
+    const int precisa = 2 * lstjog->frameWidth() + nome +
+                        2 * (s->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, lstjog) + 1) +
+                        s->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, lstjog);
+    const int largura = std::max(286 - 208, precisa);
+    lstjog->setGeometry(286 - largura, 51, largura, 92);
+  }
   lstjog->hide();
   lstjog->OnKeyDown = [this](QKeyEvent* k) {
     if (!enter(k)) return false;

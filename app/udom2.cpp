@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QShowEvent>
 #include <QTimer>
 #include <QWindow>
@@ -22,10 +23,27 @@
 
 Tfrmjogo::Tfrmjogo(edicao e, QWidget* owner) : QDialog(owner), edicao_(e) {
   setObjectName("frmjogo");
-  janela::molduradialogo(this, 632, 453, 0, 0);
+  // The content lies in a scroll area that fills the window: where the screen is too small
+  // for the whole table (a large scale), the window shrinks to the screen and the content
+  // scrolls to keep the focus in view. Elsewhere it shows no scroll bar and no frame.
+  rolagem = new QScrollArea(this);
+  rolagem->setObjectName("rolagem");
+  rolagem->setFrameShape(QFrame::NoFrame);
+  rolagem->setFocusPolicy(Qt::NoFocus);
+  rolagem->viewport()->setFocusPolicy(Qt::NoFocus);
+  rolagem->viewport()->ungrabGesture(Qt::PanGesture);  // as the table area: no panning by touch
+  rolagem->setWidgetResizable(false);
+  quadro = new QWidget;
+  quadro->setObjectName("quadro");
+  quadro->setFixedSize(632, 453);
+  rolagem->setWidget(quadro);
+  janela::molduradialogo(this, 632, 453, 0, 0, rolagem);
   setWindowTitle(e == edicao::zumbarino ? QStringLiteral("JOGO") : janela::titulo("mesa de jogo"));
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* agora) {
+    mostrafoco(agora);
+  });
 
-  dom = new tdomino(this, e);
+  dom = new tdomino(quadro, e);
   dom->setObjectName("dom");
   dom->setGeometry(0, 0, 630, 430);
   dom->setviewmao(false);
@@ -47,7 +65,7 @@ Tfrmjogo::Tfrmjogo(edicao e, QWidget* owner) : QDialog(owner), edicao_(e) {
   cmdmudo->setChecked(false);
   connect(cmdmudo, &QCheckBox::clicked, this, &Tfrmjogo::cmdmudoClick);
 
-  lstqual = new tlista(this);
+  lstqual = new tlista(quadro);
   lstqual->setObjectName("lstqual");
   lstqual->setGeometry(200, 126, 30, 97);
   lstqual->setAccessibleName(QStringLiteral("Qual ponta?"));
@@ -64,6 +82,14 @@ Tfrmjogo::Tfrmjogo(edicao e, QWidget* owner) : QDialog(owner), edicao_(e) {
 }
 
 Tfrmjogo::~Tfrmjogo() { qApp->removeEventFilter(this); }
+
+// A tile of the hand brings its whole seat into view, so the hand is seen as it is walked.
+void Tfrmjogo::mostrafoco(QWidget* w) {
+  if (!w || !quadro->isAncestorOf(w)) return;
+  QWidget* alvo = w;
+  if (w->parentWidget() == dom->jogador[1]) alvo = dom->jogador[1];
+  rolagem->ensureWidgetVisible(alvo, 10, 10);
+}
 
 bool Tfrmjogo::event(QEvent* e) {
   if (e->type() == QEvent::WindowActivate && Tag == 0) {

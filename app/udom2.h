@@ -11,6 +11,7 @@
 class QCheckBox;
 class QKeyEvent;
 class QPushButton;
+class QScrollArea;
 class TForm2;
 class TForm3;
 class tdomino;
@@ -23,6 +24,9 @@ class Tfrmjogo : public QDialog {
   explicit Tfrmjogo(edicao e = edicao::zumbar, QWidget* owner = nullptr);
   ~Tfrmjogo() override;
 
+  // Everything of the window lies on quadro (632 x 453), inside rolagem, which fills the window.
+  QScrollArea* rolagem;
+  QWidget* quadro;
   tdomino* dom;
   QPushButton* cmdscore;
   QCheckBox* cmdmudo;
@@ -59,6 +63,7 @@ class Tfrmjogo : public QDialog {
   bool eventFilter(QObject* alvo, QEvent* e) override;
 
  private:
+  void mostrafoco(QWidget* w);
   void escolheponta(tpedradomino* t);
   void jogada(int ponta);
   void encerra(int resultado);

@@ -5,6 +5,8 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
@@ -153,6 +155,25 @@ TEST_F(Janelas, MoldurasDasDuasEdicoes) {
       EXPECT_EQ(w->minimumSize(), w->maximumSize());
       w->hide();
     }
+    // Where the screen holds the whole window, nothing scrolls and every control stands where
+    // the window's own layout puts it.
+    j.Tag = 1;
+    j.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&j));
+    EXPECT_EQ(j.size(), QSize(632, 453));
+    EXPECT_EQ(j.pos(), QPoint(0, 0));
+    EXPECT_EQ(j.rolagem->geometry(), QRect(0, 0, 632, 453));
+    EXPECT_EQ(j.rolagem->viewport()->geometry(), QRect(0, 0, 632, 453));
+    EXPECT_FALSE(j.rolagem->verticalScrollBar()->isVisible());
+    EXPECT_FALSE(j.rolagem->horizontalScrollBar()->isVisible());
+    EXPECT_EQ(j.dom->mapTo(&j, QPoint(0, 0)), QPoint(0, 0));
+    EXPECT_EQ(j.lstqual->mapTo(&j, QPoint(0, 0)), QPoint(200, 126));
+    j.hide();
+    f2.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f2));
+    EXPECT_EQ(f2.pos(), QPoint(200, 108));
+    EXPECT_EQ(f2.size(), QSize(536, 157));
+    f2.hide();
   }
 }
 

@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QLabel>
+#include <QScrollBar>
 #include <QTest>
 #include <filesystem>
 #include <fstream>
@@ -184,6 +186,56 @@ TEST_F(Selecao, MusicaQueNaoAbreEDitaUmaVezEOReinicioSegue) {
   EXPECT_EQ(f.label1->text().toStdString(), "Quantos jogadores?");
   EXPECT_EQ(mplib::enfileirados(), (strings{"inic1.wav", "2n.wav", "inic1.wav", "2n.wav"}));
   EXPECT_FALSE(std::filesystem::exists(clipes.caminho("calaboca.$$$")));
+}
+
+// The windows take the desktop's font and size, whatever it is; the lists' rows follow it,
+// the number list grows by what its three rows grow, and the name list keeps inside the window
+// where its scroll bar reaches every name.
+TEST_F(Selecao, FonteDaAreaDeTrabalhoELinhasQueASeguem) {
+  const QFont antes = QApplication::font();
+  struct caso {
+    double pontos;
+  };
+  for (caso c : {caso{8}, caso{9}, caso{14}}) {
+    SCOPED_TRACE(c.pontos);
+    QFont fonte = antes;
+    fonte.setPointSizeF(c.pontos);
+    QApplication::setFont(fonte);
+    TForm1 f(edicao::zumbar, semnada());
+    EXPECT_EQ(f.font().pointSizeF(), c.pontos);
+    EXPECT_EQ(f.lstjog->font().pointSizeF(), c.pontos);
+    EXPECT_EQ(f.label1->font().pointSizeF(), c.pontos * 10 / 8);
+    EXPECT_TRUE(f.label1->font().bold());
+    const int linha = std::max(13, QFontMetrics(fonte).height());
+    EXPECT_EQ(f.lstjog->linha(), linha);
+    EXPECT_EQ(f.lstnum->geometry(), QRect(208, 51, 30, 40 + 3 * (linha - 13)));
+    f.show();
+    ASSERT_TRUE(roteiro::ativa(&f));
+    ASSERT_TRUE(perguntou(f));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(f.lstnum->visualItemRect(f.lstnum->item(i)).height(), linha);
+    roteiro::tecla(&f, Qt::Key_Return);
+    ASSERT_TRUE(f.lstjog->isVisible());
+    EXPECT_TRUE(f.rect().contains(f.lstjog->geometry()));
+    EXPECT_EQ(f.lstjog->geometry().right(), f.width() - 1);
+    // At the window's smallest font the list keeps its own left edge.
+    if (c.pontos == 8) {
+      EXPECT_EQ(f.lstjog->geometry(), QRect(208, 51, 78, 92));
+    }
+    EXPECT_TRUE(f.lstjog->verticalScrollBar()->isVisible());
+    for (int i = 0; i < f.lstjog->count(); ++i) {
+      if (i) roteiro::tecla(&f, Qt::Key_Down);
+      const QRect r = f.lstjog->visualItemRect(f.lstjog->currentItem());
+      EXPECT_EQ(r.height(), linha);
+      EXPECT_GE(r.top(), 0) << i;
+      EXPECT_LE(r.bottom(), f.lstjog->viewport()->height() - 1) << i;
+      EXPECT_LE(f.lstjog->fontMetrics().horizontalAdvance(f.lstjog->currentItem()->text()),
+                f.lstjog->viewport()->width() - 2)
+          << i;
+    }
+    EXPECT_EQ(f.lstjog->currentItem()->text(), "vagalume");
+    f.hide();
+  }
+  QApplication::setFont(antes);
 }
 
 TEST(Musica, OTemaDoJogoTocaPeloSdl) {

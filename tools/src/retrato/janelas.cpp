@@ -114,7 +114,10 @@ bool retratofim(const QString& pasta) {
     QCoreApplication::processEvents();
     // Both client areas where they stand on the screen, on a canvas that holds them both.
     const QRect jr = g.j.geometry(), fr = g.f2.geometry(), tudo = jr.united(fr);
-    QImage fundo(tudo.size(), QImage::Format_RGB32);
+    // At the screen's scale, so that a larger scale keeps its detail.
+    const qreal escala = g.j.devicePixelRatioF();
+    QImage fundo(tudo.size() * escala, QImage::Format_RGB32);
+    fundo.setDevicePixelRatio(escala);
     fundo.fill(QColor(0x40, 0x40, 0x40));
     QPainter p(&fundo);
     p.drawImage(jr.topLeft() - tudo.topLeft(), g.j.grab().toImage());

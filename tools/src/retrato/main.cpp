@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -16,8 +17,21 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: retrato DIR\n  saves pictures of the game as PNG files in DIR\n");
     return 2;
   }
-  // Pictures are taken offscreen and in silence whatever the environment says.
-  qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Pictures are taken offscreen and in silence whatever the environment says, on a screen of
+  // 1366 x 768 pixels, so that a QT_SCALE_FACTOR shows the windows as a laptop screen at that
+  // scale would.
+  QTemporaryDir config;
+  const QString tela = config.filePath("tela.json");
+  {
+    QFile f(tela);
+    if (!config.isValid() || !f.open(QIODevice::WriteOnly) ||
+        f.write(R"({"screens":[{"name":"retrato","x":0,"y":0,"width":1366,"height":768,)"
+                R"("logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})") < 0) {
+      std::fprintf(stderr, "retrato: cannot write the screen's description\n");
+      return 1;
+    }
+  }
+  qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + tela).toLocal8Bit());
   qputenv("SDL_AUDIODRIVER", "dummy");
   QApplication app(argc, argv);
 

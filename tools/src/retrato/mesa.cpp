@@ -68,7 +68,9 @@ bool retratamesa(const QString& pasta) {
     QCoreApplication::processEvents();
     const QImage imagem = d->grab().toImage();
     tdomino::sementefixa(std::nullopt);
-    return imagem.size() == QSize(630, 430) && imagem.save(QDir(pasta).filePath("mesa.png"));
+    // 630 x 430 pixels of the table, times the scale of the screen.
+    return imagem.deviceIndependentSize() == QSizeF(630, 430) &&
+           imagem.save(QDir(pasta).filePath("mesa.png"));
   }
   tdomino::sementefixa(std::nullopt);
   return false;

@@ -5,7 +5,7 @@
 #include <QString>
 
 // The table mid-round: a four-player deal, a chain turning the first corner of both paths and a
-// focused tile in the human's hand. Saves mesa.png (630 x 430).
+// focused tile in the human's hand. Saves mesa.png (630 x 430, times the screen's scale).
 bool retratamesa(const QString& pasta);
 
 // The windows (tools/src/retrato/janelas.cpp): the selection window asking for the human's name

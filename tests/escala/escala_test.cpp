@@ -1,0 +1,175 @@
+// The windows at QT_SCALE_FACTOR=2 on a 1366 x 768 screen, which leaves 683 x 384 pixels of
+// the windows' own size: each window lies on the screen whole, the game window scrolls to keep
+// the focus in view and the name list scrolls to every name.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+
+#include "apoio.h"
+#include "lista.h"
+#include "mplib.h"
+#include "pedradomino.h"
+#include "pedras.h"
+#include "pessdomino.h"
+#include "roteiro.h"
+#include "udom.h"
+#include "udom2.h"
+#include "uscore.h"
+#include "usec.h"
+
+namespace {
+
+class Escala2 : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    roteiro::preparasom(edicao::zumbar, clipes.caminho("calaboca.$$$"));
+    QScreen* s = QGuiApplication::primaryScreen();
+    ASSERT_DOUBLE_EQ(s->devicePixelRatio(), 2.0);
+    ASSERT_EQ(s->geometry().size(), QSize(683, 384));
+  }
+  void TearDown() override { mplib::reinicia(); }
+
+  // The window's frame on the free area of its screen.
+  static void natela(QWidget* w) {
+    const QRect livre = w->screen()->availableGeometry();
+    EXPECT_TRUE(livre.contains(w->frameGeometry()))
+        << qPrintable(w->objectName()) << " frame " << w->frameGeometry().x() << ","
+        << w->frameGeometry().y() << " " << w->frameGeometry().width() << "x"
+        << w->frameGeometry().height();
+  }
+  // The whole of c shows in the viewport of the scroll area r.
+  static bool mostra(const QScrollArea* r, const QWidget* c) {
+    const QRect g(c->mapTo(r->viewport(), QPoint(0, 0)), c->size());
+    return r->viewport()->rect().contains(g);
+  }
+
+  apoio::pastaclipes clipes{5};
+};
+
+TEST_F(Escala2, EveryWindowLiesWholeOnTheScreen) {
+  ambiente a;
+  a.encerra = [] {};
+  TForm1 f1(edicao::zumbar, std::move(a));
+  Tfrmjogo j(edicao::zumbar);
+  j.Tag = 1;
+  TForm2 f2(edicao::zumbar);
+  TForm3 f3;
+  for (QWidget* w : std::initializer_list<QWidget*>{&f1, &j, &f2, &f3}) {
+    SCOPED_TRACE(qPrintable(w->objectName()));
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    natela(w);
+    w->hide();
+  }
+  // The small windows keep their size; the game window gives up height to the screen and
+  // shows all of its width beside the scroll bar.
+  EXPECT_EQ(f1.size(), QSize(286, 161));
+  EXPECT_EQ(f2.size(), QSize(536, 157));
+  EXPECT_EQ(f3.size(), QSize(427, 145));
+  EXPECT_LT(j.height(), 453);
+  EXPECT_EQ(j.rolagem->viewport()->width(), 632);
+  EXPECT_EQ(j.quadro->size(), QSize(632, 453));
+  RecordProperty("game_window", std::to_string(j.width()) + "x" + std::to_string(j.height()));
+}
+
+// Walking the hand, the table and the mute switch by keys brings each into view.
+TEST_F(Escala2, GameWindowScrollsToTheFocus) {
+  Tfrmjogo j(edicao::zumbar);
+  j.Tag = 1;
+  j.dom->jogadores = 2;
+  j.dom->jogador[1]->nome = "bambu";
+  j.dom->jogador[2]->nome = "dardo";
+  for (tpedradomino* t : j.dom->pedra) t->Mute = true;
+  j.show();
+  ASSERT_TRUE(roteiro::ativa(&j));
+  natela(&j);
+  j.dom->arrumamaos({"6-6 0-1 0-2 0-3 0-4 0-5 0-6 1-1 1-2 1-3 1-4 1-5 1-6 2-2",
+                     "0-0 2-3 2-4 2-5 2-6 3-3 3-4 3-5 3-6 4-4 4-5 4-6 5-5 5-6"});
+  j.dom->saida();
+  ASSERT_TRUE(roteiro::ate([] { return mplib::calado() && !mplib::embutidotocando(); }));
+  // The top of the window first, as a new match shows it.
+  j.rolagem->verticalScrollBar()->setValue(0);
+  ASSERT_FALSE(mostra(j.rolagem, j.dom->jogador[1]));
+
+  j.dom->setviewmao(true);  // as a match starts: the hand prompt and its focus
+  EXPECT_TRUE(mostra(j.rolagem, j.dom->jogador[1]));
+  const int n = j.dom->jogador[1]->npedras;
+  ASSERT_GT(n, 10);
+  for (int k = 0; k < n; ++k) {
+    roteiro::tecla(&j, Qt::Key_Tab);
+    auto* t = qobject_cast<tpedradomino*>(QApplication::focusWidget());
+    ASSERT_TRUE(t) << k;
+    EXPECT_EQ(t->dono, 1);
+    EXPECT_TRUE(mostra(j.rolagem, t)) << k;
+    EXPECT_TRUE(mostra(j.rolagem, j.dom->jogador[1])) << k;
+  }
+
+  roteiro::tecla(&j, Qt::Key_M, Qt::AltModifier);
+  ASSERT_TRUE(roteiro::ate([&] { return j.cmdmudo->hasFocus(); }));
+  EXPECT_TRUE(mostra(j.rolagem, j.cmdmudo));
+  roteiro::tecla(&j, Qt::Key_M, Qt::AltModifier);
+
+  j.dom->jogador[1]->focamao();
+  ASSERT_TRUE(mostra(j.rolagem, j.dom->jogador[1]));
+  roteiro::tecla(&j, Qt::Key_F3);  // the table: the double six takes the focus
+  auto* t = qobject_cast<tpedradomino*>(QApplication::focusWidget());
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->dono, 0);
+  EXPECT_TRUE(mostra(j.rolagem, t));
+  j.hide();
+}
+
+TEST_F(Escala2, NameListScrollsToEveryName) {
+  ambiente a;
+  a.encerra = [] {};
+  TForm1 f(edicao::zumbar, std::move(a));
+  f.show();
+  ASSERT_TRUE(roteiro::ativa(&f));
+  ASSERT_TRUE(roteiro::ate([&] { return f.label1->text() == "Quantos jogadores?"; }));
+  roteiro::tecla(&f, Qt::Key_Return);
+  ASSERT_TRUE(f.lstjog->isVisible());
+  EXPECT_TRUE(f.rect().contains(f.lstjog->geometry()));
+  EXPECT_TRUE(f.lstjog->verticalScrollBar()->isVisible());
+  ASSERT_EQ(f.lstjog->count(), 13);
+  for (int i = 0; i < 13; ++i) {
+    if (i) roteiro::tecla(&f, Qt::Key_Down);
+    ASSERT_EQ(f.lstjog->currentRow(), i);
+    // The row lies between the top and the bottom of the list, and the name fits its width.
+    const QRect linha = f.lstjog->visualItemRect(f.lstjog->currentItem());
+    const QRect vista = f.lstjog->viewport()->rect();
+    const std::string nome = f.lstjog->currentItem()->text().toStdString();
+    EXPECT_GE(linha.top(), vista.top()) << nome;
+    EXPECT_LE(linha.bottom(), vista.bottom()) << nome;
+    EXPECT_LE(f.lstjog->fontMetrics().horizontalAdvance(f.lstjog->currentItem()->text()),
+              vista.width() - 2)
+        << nome;
+  }
+}
+
+}  // namespace
+
+// The screen and the scale are set before the application object exists.
+int main(int argc, char** argv) {
+  QTemporaryDir pasta;
+  const QString tela = pasta.filePath("tela.json");
+  QFile f(tela);
+  if (!pasta.isValid() || !f.open(QIODevice::WriteOnly) ||
+      f.write(R"({"screens":[{"name":"laptop","x":0,"y":0,"width":1366,"height":768,)"
+              R"("logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})") < 0)
+    return 1;
+  f.close();
+  qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + tela).toLocal8Bit());
+  qputenv("QT_SCALE_FACTOR", "2");
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
