@@ -9,8 +9,8 @@
 #include <QShowEvent>
 #include <QStyle>
 #include <QTimer>
-#include <filesystem>
 #include <algorithm>
+#include <filesystem>
 #include <iostream>
 
 #include "dosvox.h"
@@ -72,8 +72,8 @@ TForm1::TForm1(edicao e, ambiente amb) : QWidget(nullptr), edicao_(e), amb_(std:
 
   lstnum = new tlista(this);
   lstnum->setObjectName("lstnum");
-  // Taller by what each of its three rows grows with the font.
-  lstnum->setGeometry(208, 51, 30, 40 + 3 * (lstnum->linha() - 13));
+  // Tall enough for its three rows at the window's font, so no scroll bar covers the numbers.
+  lstnum->setGeometry(208, 51, 30, std::max(40, 3 * lstnum->linha() + 2 * lstnum->frameWidth()));
   for (const char* n : {"2", "3", "4"}) lstnum->addItem(item(QString::fromLatin1(n)));
   // Enter is swallowed once handled: taking the last name may run a whole match inside it.
   lstnum->OnKeyDown = [this](QKeyEvent* k) {
@@ -95,8 +95,11 @@ TForm1::TForm1(edicao e, ambiente amb) : QWidget(nullptr), edicao_(e), amb_(std:
     for (const std::string& n : nomes::elenco())
       nome = std::max(nome, lstjog->fontMetrics().horizontalAdvance(QString::fromStdString(n)));
     const QStyle* s = lstjog->style();
+    // A character to spare: at a larger scale the text is laid out a little wider than
+    // measured, and the name would be cut short.
     const int precisa = 2 * lstjog->frameWidth() + nome +
                         2 * (s->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, lstjog) + 1) +
+                        lstjog->fontMetrics().averageCharWidth() +
                         s->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, lstjog);
     const int largura = std::max(286 - 208, precisa);
     lstjog->setGeometry(286 - largura, 51, largura, 92);

@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTest>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,13 @@
 #include "udom.h"
 
 namespace {
+
+// The room a list's row leaves beside its text, and a character more to spare, as the
+// text is laid out a little wider at a larger scale than measured.
+int margens(const QWidget* l) {
+  return 2 * (l->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, l) + 1) +
+         l->fontMetrics().averageCharWidth();
+}
 
 using strings = std::vector<std::string>;
 
@@ -189,8 +197,8 @@ TEST_F(Selecao, MusicaQueNaoAbreEDitaUmaVezEOReinicioSegue) {
 }
 
 // The windows take the desktop's font and size, whatever it is; the lists' rows follow it,
-// the number list grows by what its three rows grow, and the name list keeps inside the window
-// where its scroll bar reaches every name.
+// the number list shows its three rows whole, and the name list keeps inside the window where
+// its scroll bar reaches every name.
 TEST_F(Selecao, FonteDaAreaDeTrabalhoELinhasQueASeguem) {
   const QFont antes = QApplication::font();
   struct caso {
@@ -208,19 +216,20 @@ TEST_F(Selecao, FonteDaAreaDeTrabalhoELinhasQueASeguem) {
     EXPECT_TRUE(f.label1->font().bold());
     const int linha = std::max(13, QFontMetrics(fonte).height());
     EXPECT_EQ(f.lstjog->linha(), linha);
-    EXPECT_EQ(f.lstnum->geometry(), QRect(208, 51, 30, 40 + 3 * (linha - 13)));
+    EXPECT_EQ(f.lstnum->geometry(), QRect(208, 51, 30, 3 * linha + 2 * f.lstnum->frameWidth()));
     f.show();
     ASSERT_TRUE(roteiro::ativa(&f));
     ASSERT_TRUE(perguntou(f));
     for (int i = 0; i < 3; ++i) EXPECT_EQ(f.lstnum->visualItemRect(f.lstnum->item(i)).height(), linha);
+    EXPECT_FALSE(f.lstnum->verticalScrollBar()->isVisible());
     roteiro::tecla(&f, Qt::Key_Return);
     ASSERT_TRUE(f.lstjog->isVisible());
     EXPECT_TRUE(f.rect().contains(f.lstjog->geometry()));
     EXPECT_EQ(f.lstjog->geometry().right(), f.width() - 1);
-    // At the window's smallest font the list keeps its own left edge.
-    if (c.pontos == 8) {
-      EXPECT_EQ(f.lstjog->geometry(), QRect(208, 51, 78, 92));
-    }
+    // It keeps its top, its height and at least the width it showed inside the window.
+    EXPECT_EQ(f.lstjog->geometry().top(), 51);
+    EXPECT_EQ(f.lstjog->height(), 92);
+    EXPECT_LE(f.lstjog->geometry().left(), 208);
     EXPECT_TRUE(f.lstjog->verticalScrollBar()->isVisible());
     for (int i = 0; i < f.lstjog->count(); ++i) {
       if (i) roteiro::tecla(&f, Qt::Key_Down);
@@ -229,7 +238,7 @@ TEST_F(Selecao, FonteDaAreaDeTrabalhoELinhasQueASeguem) {
       EXPECT_GE(r.top(), 0) << i;
       EXPECT_LE(r.bottom(), f.lstjog->viewport()->height() - 1) << i;
       EXPECT_LE(f.lstjog->fontMetrics().horizontalAdvance(f.lstjog->currentItem()->text()),
-                f.lstjog->viewport()->width() - 2)
+                f.lstjog->viewport()->width() - margens(f.lstjog))
           << i;
     }
     EXPECT_EQ(f.lstjog->currentItem()->text(), "vagalume");

@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
@@ -28,6 +29,13 @@
 #include "usec.h"
 
 namespace {
+
+// The room a list's row leaves beside its text, and a character more to spare, as the
+// text is laid out a little wider at a larger scale than measured.
+int margens(const QWidget* l) {
+  return 2 * (l->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, l) + 1) +
+         l->fontMetrics().averageCharWidth();
+}
 
 class Escala2 : public ::testing::Test {
  protected:
@@ -151,7 +159,7 @@ TEST_F(Escala2, NameListScrollsToEveryName) {
     EXPECT_GE(linha.top(), vista.top()) << nome;
     EXPECT_LE(linha.bottom(), vista.bottom()) << nome;
     EXPECT_LE(f.lstjog->fontMetrics().horizontalAdvance(f.lstjog->currentItem()->text()),
-              vista.width() - 2)
+              vista.width() - margens(f.lstjog))
         << nome;
   }
 }
