@@ -3,7 +3,6 @@
 #include <QEvent>
 #include <QMargins>
 #include <QScreen>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QString>
 #include <QStyle>
@@ -19,8 +18,8 @@ namespace {
 // Keeps one window on its screen, from its designed client area and place.
 class natela : public QObject {
  public:
-  natela(QWidget* w, QSize cliente, QPoint lugar, QScrollArea* rolagem)
-      : QObject(w), w_(w), cliente_(cliente), lugar_(lugar), rolagem_(rolagem) {}
+  natela(QWidget* w, QSize cliente, QPoint lugar, bool rola)
+      : QObject(w), w_(w), cliente_(cliente), lugar_(lugar), rola_(rola) {}
 
  protected:
   bool eventFilter(QObject* o, QEvent* e) override {
@@ -44,7 +43,7 @@ class natela : public QObject {
     const QSize cabe(livre.width() - margens_.left() - margens_.right(),
                      livre.height() - margens_.top() - margens_.bottom());
     QSize c = cliente_;
-    if (rolagem_) {
+    if (rola_) {
       // A scroll bar takes room from the content only where the other way does not fit.
       const int barra = w_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, w_);
       bool vertical = cliente_.height() > cabe.height();
@@ -54,7 +53,6 @@ class natela : public QObject {
                 std::min(cabe.height(), cliente_.height() + (horizontal ? barra : 0)));
       c = c.expandedTo(QSize(1, 1));
       if (w_->size() != c) w_->setFixedSize(c);
-      rolagem_->setGeometry(0, 0, c.width(), c.height());
     }
     const int largura = c.width() + margens_.left() + margens_.right();
     const int altura = c.height() + margens_.top() + margens_.bottom();
@@ -66,21 +64,19 @@ class natela : public QObject {
   QWidget* w_;
   QSize cliente_;
   QPoint lugar_;
-  QScrollArea* rolagem_;
+  bool rola_;
   QMargins margens_;
 };
 
 }  // namespace
 
-void molduradialogo(QWidget* w, int largura, int altura, int left, int top,
-                    QScrollArea* rolagem) {
+void molduradialogo(QWidget* w, int largura, int altura, int left, int top, bool rola) {
   w->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                     Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                     Qt::MSWindowsFixedSizeDialogHint);
   w->setFixedSize(largura, altura);
   w->move(left, top);
-  if (rolagem) rolagem->setGeometry(0, 0, largura, altura);
-  w->installEventFilter(new natela(w, QSize(largura, altura), QPoint(left, top), rolagem));
+  w->installEventFilter(new natela(w, QSize(largura, altura), QPoint(left, top), rola));
 }
 
 void memolog(QTextEdit* m) {

@@ -1,7 +1,6 @@
 #pragma once
 // What the four windows share: the fixed dialog frame, the font, the log text areas.
 
-class QScrollArea;
 class QString;
 class QTextEdit;
 class QWidget;
@@ -10,12 +9,11 @@ namespace janela {
 
 // A frame that can't be resized, minimised or maximised, with the given client area, placed
 // at left, top, in the desktop's own font and size. Each time the window is shown it is kept on
-// its screen: it moves so that its frame lies within the screen's free area, and when rolagem is
-// given (a scroll area that the window fills, holding the content) the client area also shrinks
-// to what that free area holds, and the content scrolls. Where the screen holds the window, its
-// size and place are exactly those given.
-void molduradialogo(QWidget* w, int largura, int altura, int left, int top,
-                    QScrollArea* rolagem = nullptr);
+// its screen: it moves so that its frame lies within the screen's free area, and a window whose
+// content scrolls (rola) also shrinks to what that free area holds, leaving room for the scroll
+// bars it then needs; it lays its scroll area out itself when resized. Where the screen holds
+// the window, its size and place are exactly those given.
+void molduradialogo(QWidget* w, int largura, int altura, int left, int top, bool rola = false);
 
 // A read-only log area: vertical scroll bar, a tab stop walked line by line with the arrows.
 void memolog(QTextEdit* m);

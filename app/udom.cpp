@@ -102,7 +102,8 @@ TForm1::TForm1(edicao e, ambiente amb) : QWidget(nullptr), edicao_(e), amb_(std:
                         lstjog->fontMetrics().averageCharWidth() +
                         s->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, lstjog);
     const int largura = std::max(286 - 208, precisa);
-    lstjog->setGeometry(286 - largura, 51, largura, 92);
+    // Above the status line, which a larger font makes taller.
+    lstjog->setGeometry(286 - largura, 51, largura, std::min(92, topolinha() - 2 - 51));
   }
   lstjog->hide();
   lstjog->OnKeyDown = [this](QKeyEvent* k) {
@@ -120,7 +121,7 @@ TForm1::TForm1(edicao e, ambiente amb) : QWidget(nullptr), edicao_(e), amb_(std:
   setTabOrder(lstnum, lstjog);
   lstnum->setFocus();
   // What the voice says, as text, along the bottom edge; F4 opens its history.
-  (new tlinhafala(this))->setGeometry(10, 145, 266, 14);
+  (new tlinhafala(this))->setGeometry(10, topolinha(), 266, 159 - topolinha());
   historico::atalho(this);
   FormCreate();
 }
@@ -128,6 +129,9 @@ TForm1::TForm1(edicao e, ambiente amb) : QWidget(nullptr), edicao_(e), amb_(std:
 TForm1::~TForm1() = default;
 
 // The lists answer the question of the label: it names them, before the focus reaches them.
+// The status line: 14 pixels high, or as high as a larger font needs, 2 above the bottom edge.
+int TForm1::topolinha() const { return 159 - std::max(14, fontMetrics().height()); }
+
 void TForm1::poerotulo(const QString& texto) {
   label1->setText(texto);
   label1->adjustSize();

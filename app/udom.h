@@ -72,6 +72,7 @@ class TForm1 : public QWidget {
  private:
   void iniciapartida();
   void poerotulo(const QString& texto);
+  int topolinha() const;
   void tocamusica();
 
   edicao edicao_;

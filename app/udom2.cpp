@@ -9,6 +9,7 @@
 #include <QShowEvent>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 
 #include "historico.h"
 #include "janela.h"
@@ -23,9 +24,10 @@
 
 Tfrmjogo::Tfrmjogo(edicao e, QWidget* owner) : QDialog(owner), edicao_(e) {
   setObjectName("frmjogo");
-  // The content lies in a scroll area that fills the window: where the screen is too small
-  // for the whole table (a large scale), the window shrinks to the screen and the content
-  // scrolls to keep the focus in view. Elsewhere it shows no scroll bar and no frame.
+  // The table lies in a scroll area above the status line: where the screen is too small for
+  // the whole window (a large scale), the window shrinks to the screen, the table scrolls to
+  // keep the focus in view and the status line stays along the bottom edge. Elsewhere nothing
+  // scrolls and every control stands where the window's layout puts it.
   rolagem = new QScrollArea(this);
   rolagem->setObjectName("rolagem");
   rolagem->setFrameShape(QFrame::NoFrame);
@@ -35,9 +37,14 @@ Tfrmjogo::Tfrmjogo(edicao e, QWidget* owner) : QDialog(owner), edicao_(e) {
   rolagem->setWidgetResizable(false);
   quadro = new QWidget;
   quadro->setObjectName("quadro");
-  quadro->setFixedSize(632, 453);
+  quadro->setFixedSize(632, 432);
   rolagem->setWidget(quadro);
-  janela::molduradialogo(this, 632, 453, 0, 0, rolagem);
+  // What the voice says, as text, under the table; F4 opens its history. Its strip is 21 pixels
+  // high, or as high as a larger font needs, and the window grows by as much.
+  linhafala = new tlinhafala(this);
+  janela::molduradialogo(this, 632, 432 + 2 + std::max(19, linhafala->fontMetrics().height()),
+                         0, 0, true);
+  arruma();
   setWindowTitle(e == edicao::zumbarino ? QStringLiteral("JOGO") : janela::titulo("mesa de jogo"));
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* agora) {
     mostrafoco(agora);
@@ -74,14 +81,24 @@ Tfrmjogo::Tfrmjogo(edicao e, QWidget* owner) : QDialog(owner), edicao_(e) {
   lstqual->OnKeyDown = [this](QKeyEvent* k) { return lstqualKeyPress(k); };
   connect(lstqual, &QListWidget::currentRowChanged, this, [this](int) { lstqualClick(); });
 
-  // What the voice says, as text, under the table; F4 opens its history.
-  (new tlinhafala(this))->setGeometry(4, 432, 624, 19);
   historico::atalho(this);
 
   qApp->installEventFilter(this);
 }
 
 Tfrmjogo::~Tfrmjogo() { qApp->removeEventFilter(this); }
+
+// The status line keeps its strip along the bottom edge; the table has the rest.
+void Tfrmjogo::arruma() {
+  const int linha = std::max(19, linhafala->fontMetrics().height());
+  rolagem->setGeometry(0, 0, width(), height() - linha - 2);
+  linhafala->setGeometry(4, height() - linha - 2, width() - 8, linha);
+}
+
+void Tfrmjogo::resizeEvent(QResizeEvent* e) {
+  QDialog::resizeEvent(e);
+  arruma();
+}
 
 // A tile of the hand brings its whole seat into view, so the hand is seen as it is walked.
 void Tfrmjogo::mostrafoco(QWidget* w) {

@@ -15,6 +15,7 @@ class QScrollArea;
 class TForm2;
 class TForm3;
 class tdomino;
+class tlinhafala;
 class tlista;
 class tpedradomino;
 
@@ -24,9 +25,11 @@ class Tfrmjogo : public QDialog {
   explicit Tfrmjogo(edicao e = edicao::zumbar, QWidget* owner = nullptr);
   ~Tfrmjogo() override;
 
-  // Everything of the window lies on quadro (632 x 453), inside rolagem, which fills the window.
+  // The table, the buttons and the end-choice list lie on quadro (632 x 432), inside rolagem;
+  // the status line linhafala lies under it, along the window's bottom edge.
   QScrollArea* rolagem;
   QWidget* quadro;
+  tlinhafala* linhafala;
   tdomino* dom;
   QPushButton* cmdscore;
   QCheckBox* cmdmudo;
@@ -60,9 +63,11 @@ class Tfrmjogo : public QDialog {
   bool event(QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
   void showEvent(QShowEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
   bool eventFilter(QObject* alvo, QEvent* e) override;
 
  private:
+  void arruma();
   void mostrafoco(QWidget* w);
   void escolheponta(tpedradomino* t);
   void jogada(int ponta);

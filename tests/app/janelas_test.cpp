@@ -14,6 +14,7 @@
 #include <fstream>
 
 #include "apoio.h"
+#include "historico.h"
 #include "lista.h"
 #include "mplib.h"
 #include "pedradomino.h"
@@ -162,8 +163,9 @@ TEST_F(Janelas, MoldurasDasDuasEdicoes) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&j));
     EXPECT_EQ(j.size(), QSize(632, 453));
     EXPECT_EQ(j.pos(), QPoint(0, 0));
-    EXPECT_EQ(j.rolagem->geometry(), QRect(0, 0, 632, 453));
-    EXPECT_EQ(j.rolagem->viewport()->geometry(), QRect(0, 0, 632, 453));
+    EXPECT_EQ(j.rolagem->geometry(), QRect(0, 0, 632, 432));
+    EXPECT_EQ(j.rolagem->viewport()->geometry(), QRect(0, 0, 632, 432));
+    EXPECT_EQ(j.linhafala->geometry(), QRect(4, 432, 624, 19));
     EXPECT_FALSE(j.rolagem->verticalScrollBar()->isVisible());
     EXPECT_FALSE(j.rolagem->horizontalScrollBar()->isVisible());
     EXPECT_EQ(j.dom->mapTo(&j, QPoint(0, 0)), QPoint(0, 0));

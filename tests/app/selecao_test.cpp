@@ -226,10 +226,19 @@ TEST_F(Selecao, FonteDaAreaDeTrabalhoELinhasQueASeguem) {
     ASSERT_TRUE(f.lstjog->isVisible());
     EXPECT_TRUE(f.rect().contains(f.lstjog->geometry()));
     EXPECT_EQ(f.lstjog->geometry().right(), f.width() - 1);
-    // It keeps its top, its height and at least the width it showed inside the window.
+    // It keeps its top, at least the width it showed inside the window, and its height where
+    // the status line under it leaves room.
     EXPECT_EQ(f.lstjog->geometry().top(), 51);
-    EXPECT_EQ(f.lstjog->height(), 92);
     EXPECT_LE(f.lstjog->geometry().left(), 208);
+    const auto* linhafala = f.findChild<QWidget*>("linhafala");
+    ASSERT_TRUE(linhafala);
+    EXPECT_TRUE(f.rect().contains(linhafala->geometry()));
+    EXPECT_GE(linhafala->height(), QFontMetrics(fonte).height());
+    EXPECT_LT(f.lstjog->geometry().bottom(), linhafala->geometry().top());
+    if (c.pontos <= 9) {
+      EXPECT_EQ(f.lstjog->height(), 92);
+      EXPECT_EQ(linhafala->geometry(), QRect(10, 145, 266, 14));
+    }
     EXPECT_TRUE(f.lstjog->verticalScrollBar()->isVisible());
     for (int i = 0; i < f.lstjog->count(); ++i) {
       if (i) roteiro::tecla(&f, Qt::Key_Down);

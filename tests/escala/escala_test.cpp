@@ -17,6 +17,7 @@
 #include <QTextEdit>
 
 #include "apoio.h"
+#include "historico.h"
 #include "lista.h"
 #include "mplib.h"
 #include "pedradomino.h"
@@ -72,7 +73,7 @@ TEST_F(Escala2, EveryWindowLiesWholeOnTheScreen) {
   j.Tag = 1;
   TForm2 f2(edicao::zumbar);
   TForm3 f3;
-  for (QWidget* w : std::initializer_list<QWidget*>{&f1, &j, &f2, &f3}) {
+  for (QWidget* w : std::initializer_list<QWidget*>{&f1, &j, &f2, &f3, historico::janela()}) {
     SCOPED_TRACE(qPrintable(w->objectName()));
     w->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
@@ -86,7 +87,11 @@ TEST_F(Escala2, EveryWindowLiesWholeOnTheScreen) {
   EXPECT_EQ(f3.size(), QSize(427, 145));
   EXPECT_LT(j.height(), 453);
   EXPECT_EQ(j.rolagem->viewport()->width(), 632);
-  EXPECT_EQ(j.quadro->size(), QSize(632, 453));
+  EXPECT_EQ(j.quadro->size(), QSize(632, 432));
+  // The status line stays along the bottom edge, under the scrolling table.
+  EXPECT_TRUE(j.rect().contains(j.linhafala->geometry()));
+  EXPECT_EQ(j.linhafala->geometry().bottom(), j.height() - 3);
+  EXPECT_LE(j.rolagem->geometry().bottom(), j.linhafala->geometry().top() - 1);
   RecordProperty("game_window", std::to_string(j.width()) + "x" + std::to_string(j.height()));
 }
 
