@@ -124,6 +124,16 @@ void comoninguem() {
   // Root's runtime folder is not nobody's; Qt makes one of its own.
   env.remove("XDG_RUNTIME_DIR");
   env.insert("HOME", pasta.path());
+  // A sanitized build's leak suppressions live in the clone, which nobody may not enter.
+  QStringList lsan = env.value("LSAN_OPTIONS").split(':', Qt::SkipEmptyParts);
+  for (QString& o : lsan) {
+    if (!o.startsWith("suppressions=")) continue;
+    const QString copiasupp = pasta.filePath("lsan.supp");
+    QFile::copy(o.mid(13), copiasupp);
+    QFile::setPermissions(copiasupp, QFileDevice::ReadOwner | QFileDevice::ReadOther);
+    o = "suppressions=" + copiasupp;
+  }
+  if (!lsan.isEmpty()) env.insert("LSAN_OPTIONS", lsan.join(':'));
   p.setProcessEnvironment(env);
   p.setWorkingDirectory(pasta.path());
   p.setProcessChannelMode(QProcess::MergedChannels);
