@@ -66,9 +66,11 @@ TForm1::TForm1(edicao e, ambiente amb) : QWidget(nullptr), edicao_(e), amb_(std:
   f.setPointSizeF(f.pointSizeF() * 10.0 / 8.0);
   f.setBold(true);
   label1->setFont(f);
-  // The label grows with its text, so the longer prompts are read whole on screen.
+  // The label grows with its text, so the longer prompts are read whole on screen: up to the
+  // window's right edge, then onto a second line when the desktop's font is larger.
   label1->setMinimumSize(144, 16);
-  label1->adjustSize();
+  label1->setWordWrap(true);
+  ajustarotulo();
 
   lstnum = new tlista(this);
   lstnum->setObjectName("lstnum");
@@ -128,13 +130,18 @@ TForm1::TForm1(edicao e, ambiente amb) : QWidget(nullptr), edicao_(e), amb_(std:
 
 TForm1::~TForm1() = default;
 
-// The lists answer the question of the label: it names them, before the focus reaches them.
 // The status line: 14 pixels high, or as high as a larger font needs, 2 above the bottom edge.
 int TForm1::topolinha() const { return 159 - std::max(14, fontMetrics().height()); }
 
+void TForm1::ajustarotulo() {
+  const int largura = width() - label1->x();
+  label1->resize(largura, std::max(16, label1->heightForWidth(largura)));
+}
+
+// The lists answer the question of the label: it names them, before the focus reaches them.
 void TForm1::poerotulo(const QString& texto) {
   label1->setText(texto);
-  label1->adjustSize();
+  ajustarotulo();
   lstnum->setAccessibleName(texto);
   lstjog->setAccessibleName(texto);
 }

@@ -60,6 +60,8 @@ class TForm1 : public QWidget {
   void lstjogDblClick();
 
   edicao ed() const { return edicao_; }
+  // Sizes label1 for its text: to the window's right edge, as many lines as the text needs.
+  void ajustarotulo();
 
   // The game window; the program sets it right after creating it.
   Tfrmjogo* frmjogo = nullptr;

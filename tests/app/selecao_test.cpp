@@ -214,6 +214,21 @@ TEST_F(Selecao, FonteDaAreaDeTrabalhoELinhasQueASeguem) {
     EXPECT_EQ(f.lstjog->font().pointSizeF(), c.pontos);
     EXPECT_EQ(f.label1->font().pointSizeF(), c.pontos * 10 / 8);
     EXPECT_TRUE(f.label1->font().bold());
+    // Every prompt shows whole inside the window, on one line at the smallest font.
+    for (const char* t : TForm1::textos) {
+      SCOPED_TRACE(t);
+      f.label1->setText(QString::fromUtf8(t));
+      f.ajustarotulo();
+      const QFontMetrics m(f.label1->font());
+      const QRect r = m.boundingRect(QRect(0, 0, f.label1->width(), 1000),
+                                     Qt::TextWordWrap | Qt::AlignLeft, f.label1->text());
+      EXPECT_LE(f.label1->geometry().right(), f.width() - 1);
+      EXPECT_LE(r.width(), f.label1->width());
+      EXPECT_LE(r.height(), f.label1->height());
+      if (c.pontos == 8) {
+        EXPECT_LT(r.height(), 2 * m.lineSpacing());
+      }
+    }
     const int linha = std::max(13, QFontMetrics(fonte).height());
     EXPECT_EQ(f.lstjog->linha(), linha);
     EXPECT_EQ(f.lstnum->geometry(), QRect(208, 51, 30, 3 * linha + 2 * f.lstnum->frameWidth()));

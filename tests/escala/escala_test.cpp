@@ -78,6 +78,10 @@ TEST_F(Escala2, EveryWindowLiesWholeOnTheScreen) {
     w->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
     natela(w);
+    const QRect g = w->geometry();
+    RecordProperty(w->objectName().toStdString(),
+                   std::to_string(g.width()) + "x" + std::to_string(g.height()) + " at " +
+                       std::to_string(g.x()) + "," + std::to_string(g.y()));
     w->hide();
   }
   // The small windows keep their size; the game window gives up height to the screen and
@@ -92,7 +96,6 @@ TEST_F(Escala2, EveryWindowLiesWholeOnTheScreen) {
   EXPECT_TRUE(j.rect().contains(j.linhafala->geometry()));
   EXPECT_EQ(j.linhafala->geometry().bottom(), j.height() - 3);
   EXPECT_LE(j.rolagem->geometry().bottom(), j.linhafala->geometry().top() - 1);
-  RecordProperty("game_window", std::to_string(j.width()) + "x" + std::to_string(j.height()));
 }
 
 // Walking the hand, the table and the mute switch by keys brings each into view.
