@@ -79,6 +79,10 @@ void molduradialogo(QWidget* w, int largura, int altura, int left, int top, bool
   w->installEventFilter(new natela(w, QSize(largura, altura), QPoint(left, top), rola));
 }
 
+int alto(const QWidget* w, int minimo, int folga) {
+  return std::max(minimo, w->fontMetrics().height() + folga);
+}
+
 void memolog(QTextEdit* m) {
   m->setReadOnly(true);
   m->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -15,6 +15,10 @@ namespace janela {
 // the window, its size and place are exactly those given.
 void molduradialogo(QWidget* w, int largura, int altura, int left, int top, bool rola = false);
 
+// The height of a control that shows one line of text in w's font: the font's line and folga
+// pixels of its own (frame, padding), never below minimo, the height it has at the smaller fonts.
+int alto(const QWidget* w, int minimo, int folga);
+
 // A read-only log area: vertical scroll bar, a tab stop walked line by line with the arrows.
 void memolog(QTextEdit* m);
 

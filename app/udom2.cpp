@@ -60,14 +60,16 @@ Tfrmjogo::Tfrmjogo(edicao e, QWidget* owner) : QDialog(owner), edicao_(e) {
 
   cmdscore = new QPushButton(QStringLiteral("&Placar"), dom);
   cmdscore->setObjectName("cmdscore");
-  cmdscore->setGeometry(10, 5, 75, 25);
+  // Both grow with a larger font; there is room for them above the table area.
+  const int botao = janela::alto(this, 25, 8);
+  cmdscore->setGeometry(10, 5, 75, botao);
   cmdscore->setFocusPolicy(Qt::NoFocus);  // Alt+P shows the log without moving the focus
   cmdscore->setAutoDefault(false);
   connect(cmdscore, &QPushButton::clicked, this, &Tfrmjogo::cmdscoreClick);
 
   cmdmudo = new QCheckBox(QStringLiteral("&Mudo"), dom);
   cmdmudo->setObjectName("cmdmudo");
-  cmdmudo->setGeometry(10, 35, 75, 17);
+  cmdmudo->setGeometry(10, 5 + botao + 5, 75, janela::alto(this, 17, 2));
   cmdmudo->setFocusPolicy(Qt::ClickFocus);  // not a tab stop; Alt+M still focuses it
   cmdmudo->setChecked(false);
   connect(cmdmudo, &QCheckBox::clicked, this, &Tfrmjogo::cmdmudoClick);

@@ -9,7 +9,9 @@
 
 TForm3::TForm3(QWidget* owner) : QDialog(owner) {
   setObjectName("Form3");
-  janela::molduradialogo(this, 427, 145, 200, 110);
+  // The button grows with a larger font, and the window with it.
+  const int botao = janela::alto(this, 25, 8);
+  janela::molduradialogo(this, 427, 115 + botao + 5, 200, 110);
   setWindowTitle(QStringLiteral("PLACAR"));
 
   Memo1 = new QTextEdit(this);
@@ -20,7 +22,7 @@ TForm3::TForm3(QWidget* owner) : QDialog(owner) {
 
   cmdok = new QPushButton(QStringLiteral("Ok"), this);
   cmdok->setObjectName("cmdok");
-  cmdok->setGeometry(176, 115, 75, 25);
+  cmdok->setGeometry(176, 115, 75, botao);
   cmdok->setFocusPolicy(Qt::StrongFocus);
   cmdok->setAutoDefault(true);
   connect(cmdok, &QPushButton::clicked, this, &TForm3::cmdokClick);

@@ -27,7 +27,10 @@ void mostralog(QTextEdit* memo, const QStringList& linhas) {
 
 TForm2::TForm2(edicao e, QWidget* owner) : QDialog(owner) {
   setObjectName("Form2");
-  janela::molduradialogo(this, 536, 157, 200, 108);
+  // The question and the buttons grow with a larger font, and the window with them.
+  const int rotulo = janela::alto(this, 17, 3), botao = janela::alto(this, 25, 8);
+  const int topobotoes = 105 + rotulo + 5;
+  janela::molduradialogo(this, 536, topobotoes + botao + 5, 200, 108);
   setWindowTitle(e == edicao::zumbarino ? QStringLiteral("Zumbarel (Novo Jogo)")
                                         : janela::titulo("fim da partida"));
 
@@ -39,15 +42,15 @@ TForm2::TForm2(edicao e, QWidget* owner) : QDialog(owner) {
 
   Label1 = new QLabel(QStringLiteral("Deseja jogar novamente?"), this);
   Label1->setObjectName("Label1");
-  Label1->setGeometry(0, 105, 536, 17);
+  Label1->setGeometry(0, 105, 536, rotulo);
   Label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
 
   Button1 = new QPushButton(QStringLiteral("SIM"), this);
   Button1->setObjectName("Button1");
-  Button1->setGeometry(10, 127, 75, 25);
+  Button1->setGeometry(10, topobotoes, 75, botao);
   Button2 = new QPushButton(QStringLiteral("NÃO"), this);
   Button2->setObjectName("Button2");
-  Button2->setGeometry(110, 127, 75, 25);
+  Button2->setGeometry(110, topobotoes, 75, botao);
   for (QPushButton* b : {Button1, Button2}) {
     b->setFocusPolicy(Qt::StrongFocus);
     b->setAutoDefault(true);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -177,6 +178,49 @@ TEST_F(Janelas, MoldurasDasDuasEdicoes) {
     EXPECT_EQ(f2.size(), QSize(536, 157));
     f2.hide();
   }
+}
+
+// A larger desktop font makes the one-line controls taller, so their text is not cut, and the
+// windows grow with them; at the smaller fonts every box is the window's own layout.
+TEST_F(Janelas, ControlesCrescemComAFonte) {
+  const QFont antes = QApplication::font();
+  for (double pontos : {8.0, 9.0, 14.0}) {
+    SCOPED_TRACE(pontos);
+    QFont fonte = antes;
+    fonte.setPointSizeF(pontos);
+    QApplication::setFont(fonte);
+    const int linha = QFontMetrics(fonte).height();
+    TForm2 f2(edicao::zumbar);
+    TForm3 f3;
+    Tfrmjogo j(edicao::zumbar);
+    struct controle {
+      QWidget* w;
+      int folga;  // what the control needs beside its line of text
+    };
+    for (const controle& c : {controle{f2.Label1, 3}, controle{f2.Button1, 8},
+                              controle{f2.Button2, 8}, controle{f3.cmdok, 8},
+                              controle{j.cmdscore, 8}, controle{j.cmdmudo, 2}}) {
+      SCOPED_TRACE(c.w->objectName().toStdString());
+      EXPECT_GE(c.w->height(), linha + c.folga);
+      EXPECT_TRUE(c.w->parentWidget()->rect().contains(c.w->geometry()));
+    }
+    EXPECT_LT(f2.Memo1->geometry().bottom(), f2.Label1->geometry().top());
+    EXPECT_LT(f2.Label1->geometry().bottom(), f2.Button1->geometry().top());
+    EXPECT_LT(f3.Memo1->geometry().bottom(), f3.cmdok->geometry().top());
+    EXPECT_LT(j.cmdscore->geometry().bottom(), j.cmdmudo->geometry().top());
+    EXPECT_LT(j.cmdmudo->geometry().bottom(), j.dom->mesa->geometry().top());
+    if (pontos <= 9) {
+      EXPECT_EQ(f2.size(), QSize(536, 157));
+      EXPECT_EQ(f2.Label1->geometry(), QRect(0, 105, 536, 17));
+      EXPECT_EQ(f2.Button1->geometry(), QRect(10, 127, 75, 25));
+      EXPECT_EQ(f2.Button2->geometry(), QRect(110, 127, 75, 25));
+      EXPECT_EQ(f3.size(), QSize(427, 145));
+      EXPECT_EQ(f3.cmdok->geometry(), QRect(176, 115, 75, 25));
+      EXPECT_EQ(j.cmdscore->geometry(), QRect(10, 5, 75, 25));
+      EXPECT_EQ(j.cmdmudo->geometry(), QRect(10, 35, 75, 17));
+    }
+  }
+  QApplication::setFont(antes);
 }
 
 TEST_F(Janelas, PlacarSoSeEsconde) {
