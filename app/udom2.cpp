@@ -88,7 +88,12 @@ Tfrmjogo::Tfrmjogo(edicao e, QWidget* owner) : QDialog(owner), edicao_(e) {
   qApp->installEventFilter(this);
 }
 
-Tfrmjogo::~Tfrmjogo() { qApp->removeEventFilter(this); }
+Tfrmjogo::~Tfrmjogo() {
+  qApp->removeEventFilter(this);
+  // The focus moves while the base classes take the children down, and this is no longer a
+  // game window by then.
+  disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+}
 
 // The status line keeps its strip along the bottom edge; the table has the rest.
 void Tfrmjogo::arruma() {
