@@ -90,7 +90,7 @@ class tempestade : public QObject {
       tecla(Qt::Key_Backtab, Qt::ShiftModifier);
     } else if (acao < 60) {
       const int f = sorteia(0, 11);
-      if ((f == 0 || f == 4 || f == 5) && !cabe()) return;
+      if ((f == 0 || f == 1 || f == 4 || f == 5) && !cabe()) return;
       tecla(Qt::Key_F1 + f);
     } else if (acao < 70) {
       const int d = sorteia(0, 9);
