@@ -15,6 +15,7 @@ tlinhafala::tlinhafala(QWidget* owner) : QLabel(owner) {
   setObjectName("linhafala");
   setTextFormat(Qt::PlainText);
   setFocusPolicy(Qt::NoFocus);
+  setAccessibleDescription(QStringLiteral("o que a voz diz"));
   connect(texto::avisos(), &texto::aviso::linhamudou, this, &tlinhafala::mostra);
   mostra(texto::linha());
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "leitortela.h"
 #include "mplib.h"
 #include "udom2.h"
 #include "uscore.h"
@@ -76,7 +77,10 @@ int principal(int argc, char** argv, edicao e) {
   // stopped from outside (a logout, a terminal's Ctrl+C).
   setenv("SDL_NO_SIGNAL_HANDLERS", "1", 0);
   mplib::defineedicao(e);
-  mplib::usatocador(mplib::tocadorsdl());
+  // With a screen reader the sentences are said by the desktop's speech service, one voice
+  // after the other with the screen reader's.
+  mplib::usatocador(mplib::tocadorleitor(mplib::tocadorsdl()));
+  mplib::vigialeitor();
   programa p(e, ambientepadrao());
   return p.executa();
 }

@@ -16,6 +16,7 @@
 #include "dosvox.h"
 #include "historico.h"
 #include "janela.h"
+#include "leitortela.h"
 #include "lista.h"
 #include "mplib.h"
 #include "musica.h"
@@ -217,7 +218,9 @@ void TForm1::reinicia() {
   mplib::falar("2n.wav");
 }
 
+// A screen reader reads the item itself; the game would only say it a second time.
 void TForm1::lstnumClick() {
+  if (mplib::leitorativo()) return;
   int r = lstnum->currentRow();
   if (r >= 0) mplib::falaragora(nomes::clipn(r + 2));
 }
@@ -238,6 +241,7 @@ void TForm1::lstnumDblClick() {
 }
 
 void TForm1::lstjogClick() {
+  if (mplib::leitorativo()) return;
   if (lstjog->currentRow() >= 0)
     mplib::falaragora(nomes::clipnome(lstjog->selecionado().toStdString()));
 }

@@ -13,6 +13,7 @@
 
 #include "historico.h"
 #include "janela.h"
+#include "leitortela.h"
 #include "lista.h"
 #include "mplib.h"
 #include "nomes.h"
@@ -224,7 +225,8 @@ void Tfrmjogo::escolheponta(tpedradomino* t) {
 }
 
 void Tfrmjogo::lstqualClick() {
-  if (!lstqual->isVisible() || !lstqual->currentItem()) return;
+  // A screen reader reads the end now selected.
+  if (!lstqual->isVisible() || !lstqual->currentItem() || mplib::leitorativo()) return;
   mplib::falar(lstqual->selecionado().toStdString() + ".wav");
 }
 

@@ -13,6 +13,7 @@
 
 #include "historico.h"
 #include "janela.h"
+#include "leitortela.h"
 #include "mplib.h"
 
 void mostralog(QTextEdit* memo, const QStringList& linhas) {
@@ -75,8 +76,13 @@ void TForm2::showEvent(QShowEvent* e) {
 }
 
 void TForm2::FormShow() { mplib::falar("jogarout.wav"); }
-void TForm2::Button1Enter() { mplib::falar("sim.wav"); }
-void TForm2::Button2Enter() { mplib::falar("nao.wav"); }
+// A screen reader reads the button that takes the focus; the game leaves it to it then.
+void TForm2::Button1Enter() {
+  if (!mplib::leitorativo()) mplib::falar("sim.wav");
+}
+void TForm2::Button2Enter() {
+  if (!mplib::leitorativo()) mplib::falar("nao.wav");
+}
 
 bool TForm2::eventFilter(QObject* alvo, QEvent* e) {
   if (e->type() == QEvent::FocusIn && (alvo == Button1 || alvo == Button2)) {

@@ -105,7 +105,15 @@ void iniciafala() {
 
 void avancafila() {
   auto& s = st();
-  if (falando()) return;
+  if (falando()) {
+    while (!s.fila.empty() && s.player->junta(s.fila.front())) {
+      const std::string nome = s.fila.front();
+      s.fila.pop_front();
+      anota(registro::iniciado, nome);
+      texto::iniciou(nome, false);
+    }
+    return;
+  }
   if (s.fila.empty()) {
     s.pausa = true;
     return;

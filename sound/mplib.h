@@ -28,6 +28,9 @@ class tocador {
   // Stops the clip; done when it returns.
   virtual void para() = 0;
   virtual bool tocando() = 0;
+  // A player that speaks words may take the clip at the head of the queue into the utterance it
+  // has started but not yet begun to say; true: the clip has started with it.
+  virtual bool junta(const std::string& /*nome*/) { return false; }
 };
 
 // The real back end on SDL2_mixer (falls back to SDL's dummy driver without a sound card).

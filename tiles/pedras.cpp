@@ -7,6 +7,7 @@
 #include <array>
 
 #include "embutidos.h"
+#include "leitortela.h"
 #include "mplib.h"
 #include "pedraacessivel.h"
 
@@ -166,13 +167,15 @@ void tpedradomino::focusInEvent(QFocusEvent* e) {
   if (!aberta_) return;
   if (dono == 1) pedrafocada = this;
   if (edicao_ == edicao::zumbarino) {
+    // A screen reader reads the values itself.
+    if (mplib::leitorativo()) return;
     mplib::falaragora(std::to_string(valor1_) + ".wav");
     mplib::falar("e.wav");
     mplib::falar(std::to_string(valor2_) + ".wav");
     return;
   }
   tocarecurso("dom5", 0);
-  if (!Mute) falavalores(1);
+  if (!Mute && !mplib::leitorativo()) falavalores(1);
 }
 
 // The mark leaves at once, so two tiles never look focused while the next one reads itself.

@@ -1,0 +1,208 @@
+#include "leitortela.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <atomic>
+#include <cstdio>
+
+#include "texto.h"
+
+#ifdef ZUMBAR_DBUS
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#endif
+#ifdef ZUMBAR_SPEECHD
+#include <libspeechd.h>
+#endif
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace mplib {
+
+namespace {
+
+bool ativo = false;
+
+#ifdef ZUMBAR_DBUS
+// Follows the property on the accessibility bus; the desktop sets it when the player turns the
+// screen reader on or off.
+class vigiadbus : public QObject {
+  Q_OBJECT
+ public slots:
+  void mudou(const QString& interface, const QVariantMap& props, const QStringList&) {
+    if (interface != QLatin1String("org.a11y.Status")) return;
+    const auto i = props.find(QStringLiteral("ScreenReaderEnabled"));
+    if (i != props.end()) defineleitorativo(i->toBool());
+  }
+};
+#endif
+
+#ifdef ZUMBAR_SPEECHD
+// The end of each utterance, from the service's own thread: message numbers only grow, so the
+// highest ended or cancelled one tells which utterances are over.
+std::atomic<long> ultimofim{-1};
+
+void terminou(size_t msg, size_t, SPDNotificationType) {
+  long atual = ultimofim.load();
+  const long m = static_cast<long>(msg);
+  while (m > atual && !ultimofim.compare_exchange_weak(atual, m)) {
+  }
+}
+
+class tocadorfala : public tocador {
+ public:
+  explicit tocadorfala(std::unique_ptr<tocador> clipes) : clipes_(std::move(clipes)) {}
+  ~tocadorfala() override {
+    if (c_) spd_close(c_);
+  }
+
+  bool abre(const std::string& arquivo, std::string& erro) override {
+    const texto::fala* f = leitorativo() ? texto::falade(arquivo) : nullptr;
+    if (f && !f->efeito && !f->palavras.isEmpty() && conecta()) {
+      porfala_ = true;
+      aberto_ = f->palavras;
+      return true;
+    }
+    porfala_ = false;
+    return clipes_->abre(arquivo, erro);
+  }
+
+  // The utterance is sent when the event loop next runs, so the rest of the sentence, queued
+  // in the same handler, joins it and is said in one breath.
+  bool toca(std::string& erro) override {
+    if (!porfala_) return clipes_->toca(erro);
+    frase_ = aberto_;
+    enviado_ = false;
+    falando_ = true;
+    msg_ = -1;
+    const unsigned long vez = ++vez_;
+    QTimer::singleShot(0, QCoreApplication::instance(), [this, vez] {
+      if (vez == vez_) envia();
+    });
+    return true;
+  }
+
+  bool junta(const std::string& nome) override {
+    if (!porfala_ || !falando_ || enviado_) return false;
+    const texto::fala* f = texto::falade(nome);
+    if (!f || f->efeito || f->palavras.isEmpty()) return false;
+    frase_ += QLatin1Char(' ') + f->palavras;
+    return true;
+  }
+
+  void para() override {
+    clipes_->para();
+    if (!porfala_ || !falando_) return;
+    ++vez_;
+    if (enviado_) spd_cancel(c_);
+    falando_ = false;
+  }
+
+  bool tocando() override {
+    if (!porfala_) return clipes_->tocando();
+    if (!falando_) return false;
+    if (enviado_ && msg_ >= 0 && ultimofim.load() >= msg_) falando_ = false;
+    return falando_;
+  }
+
+ private:
+  bool conecta() {
+    if (c_) return true;
+    if (falhou_) return false;
+    char* erro = nullptr;
+    c_ = spd_open2("zumbar", "voz", nullptr, SPD_MODE_THREADED, nullptr, 1, &erro);
+    if (!c_) {
+      falhou_ = true;
+      std::fprintf(stderr,
+                   "zumbar: the speech service could not be reached (%s); the voice "
+                   "plays its recordings\n",
+                   erro ? erro : "no reason given");
+      std::free(erro);
+      return false;
+    }
+    c_->callback_end = terminou;
+    c_->callback_cancel = terminou;
+    spd_set_notification_on(c_, SPD_END);
+    spd_set_notification_on(c_, SPD_CANCEL);
+    // The words are Portuguese; the voice and rate stay those the player chose for the service.
+    spd_set_language(c_, "pt-BR");
+    return true;
+  }
+
+  void envia() {
+    if (!falando_ || enviado_) return;
+    enviado_ = true;
+    // The same priority as the screen reader's: the service says one after the other, and
+    // neither cuts the other.
+    const int m = spd_say(c_, SPD_MESSAGE, frase_.toUtf8().constData());
+    if (m < 0)
+      falando_ = false;
+    else
+      msg_ = m;
+  }
+
+  std::unique_ptr<tocador> clipes_;
+  SPDConnection* c_ = nullptr;
+  bool falhou_ = false;
+  bool porfala_ = false;
+  QString aberto_;
+  QString frase_;
+  bool falando_ = false;
+  bool enviado_ = false;
+  long msg_ = -1;
+  unsigned long vez_ = 0;
+};
+#endif
+
+}  // namespace
+
+avisoleitor* avisosleitor() {
+  static avisoleitor* a = new avisoleitor;
+  return a;
+}
+
+bool leitorativo() { return ativo; }
+
+void defineleitorativo(bool a) {
+  if (a == ativo) return;
+  ativo = a;
+  emit avisosleitor()->mudou(a);
+}
+
+void vigialeitor() {
+#ifdef ZUMBAR_DBUS
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!bus.isConnected()) return;
+  QDBusMessage m = QDBusMessage::createMethodCall(
+      QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+      QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+  m << QStringLiteral("org.a11y.Status") << QStringLiteral("ScreenReaderEnabled");
+  // Bounded: a desktop without the accessibility bus must not hold the start.
+  const QDBusMessage r = bus.call(m, QDBus::Block, 1000);
+  if (r.type() == QDBusMessage::ReplyMessage && !r.arguments().isEmpty())
+    defineleitorativo(r.arguments().first().value<QDBusVariant>().variant().toBool());
+  static vigiadbus* v = new vigiadbus;
+  bus.connect(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+              QStringLiteral("org.freedesktop.DBus.Properties"),
+              QStringLiteral("PropertiesChanged"), v,
+              SLOT(mudou(QString, QVariantMap, QStringList)));
+#endif
+#ifdef _WIN32
+  BOOL ligado = FALSE;
+  if (SystemParametersInfoW(SPI_GETSCREENREADER, 0, &ligado, 0)) defineleitorativo(ligado != FALSE);
+#endif
+}
+
+std::unique_ptr<tocador> tocadorleitor(std::unique_ptr<tocador> clipes) {
+#ifdef ZUMBAR_SPEECHD
+  return std::make_unique<tocadorfala>(std::move(clipes));
+#else
+  return clipes;
+#endif
+}
+
+}  // namespace mplib
+
+#include "leitortela.moc"
