@@ -145,7 +145,19 @@ bool Tfrmjogo::eventFilter(QObject* alvo, QEvent* e) {
   return FormKeyPress(k);
 }
 
+// A report cuts the tile read-out in progress: the newest key is answered at once, and two
+// voices never talk over each other.
 void Tfrmjogo::FormKeyDown(QKeyEvent* e) {
+  switch (e->key()) {
+    case Qt::Key_F1:
+    case Qt::Key_F3:
+    case Qt::Key_F5:
+    case Qt::Key_F6:
+      mplib::calaleitura();
+      break;
+    default:
+      break;
+  }
   switch (e->key()) {
     case Qt::Key_F1:
       dom->falapontas();
@@ -177,6 +189,7 @@ bool Tfrmjogo::FormKeyPress(QKeyEvent* e) {
   const QChar ch = c.at(0);
   if (ch >= QLatin1Char('0') && ch <= QLatin1Char('6')) {
     int n = dom->jogador[1]->contajogadas(ch.digitValue());
+    mplib::calaleitura();
     mplib::falar(nomes::clipcontagem(n));
     return false;
   }
@@ -186,6 +199,7 @@ bool Tfrmjogo::FormKeyPress(QKeyEvent* e) {
   if (emjogada_) return true;
   auto* t = qobject_cast<tpedradomino*>(QApplication::focusWidget());
   if (!t) return false;
+  mplib::calaleitura();
   mplib::falaragora();
   const int p1 = dom->ponta1, p2 = dom->ponta2;
   if (p1 != p2 &&

@@ -25,6 +25,12 @@ void relata(const std::string& nome, const std::string& erro);
 
 // The embedded-sound channel.
 void paraembutido();
+// A read-out sounds now (not merely waiting for the queue).
+bool leiturasoando();
+// Starts a read-out that waits, if the queue is silent; the queue's tick calls it.
+void avancaleitura();
+// The queue is empty and nothing plays, whatever the edition.
+bool filasilenciosa();
 
 // The queue's tick, counted so that a scatter runs at most one pass per tick.
 unsigned long tiques();

@@ -20,10 +20,20 @@ namespace {
 // Module-level for the whole process, as the game has one voice; reinicia() brings it back to
 // the state at start. Deliberately never destroyed: the timer must not outlive the application
 // object in a static destructor.
+struct item {
+  std::string nome;
+  unsigned long numero;
+  bool leitura;  // a clip of the earlier edition's tile read-out
+};
+
 struct estado {
   edicao ed = edicao::zumbar;
   bool criado = false;
-  std::deque<std::string> fila;
+  std::deque<item> fila;
+  bool tocandoleitura = false;  // the clip playing is one of a read-out
+  unsigned long numeros = 0;    // the number of the last clip queued; never goes back
+  // When the latest clips left the queue, by number, for the windows that ask questions.
+  std::deque<std::pair<unsigned long, std::chrono::steady_clock::time_point>> saidas;
   std::unique_ptr<tocador> escolhido;  // handed in before creation
   std::unique_ptr<tocador> player;
   std::unique_ptr<tavanca> dono;
@@ -103,6 +113,12 @@ void iniciafala() {
   s.criado = true;
 }
 
+void saiu(unsigned long numero) {
+  auto& v = st().saidas;
+  if (v.size() >= 64) v.pop_front();
+  v.emplace_back(numero, std::chrono::steady_clock::now());
+}
+
 void avancafila() {
   auto& s = st();
   if (falando()) {
@@ -118,9 +134,13 @@ void avancafila() {
     s.pausa = true;
     return;
   }
-  const std::string nome = s.fila.front();
+  // The tile's read-out and the queue never talk over each other.
+  if (interno::leiturasoando()) return;
+  const item it = s.fila.front();
+  const std::string& nome = it.nome;
   paratimer();
   s.fila.pop_front();
+  s.tocandoleitura = it.leitura;
   std::string erro;
   if (s.player->abre(nome, erro) && s.player->toca(erro)) {
     anota(registro::iniciado, nome);
@@ -131,14 +151,20 @@ void avancafila() {
     anota(registro::falhou, nome);
     interno::relata(nome, erro);
   }
+  saiu(it.numero);
   ligatimer();
 }
 
-void enfileira(const std::string& nome) {
+void poenafila(const std::string& nome, bool leitura) {
+  auto& s = st();
+  s.fila.push_back({nome, ++s.numeros, leitura});
+}
+
+void enfileira(const std::string& nome, bool leitura = false) {
   if (!existe(nome)) return;
   if (!st().criado) iniciafala();
   paratimer();
-  st().fila.push_back(nome);
+  poenafila(nome, leitura);
   anota(registro::enfileirado, nome);
   ligatimer();
   avancafila();
@@ -149,6 +175,7 @@ void enfileira(const std::string& nome) {
 void tavanca::avanca() {
   ++st().tiques;
   avancafila();
+  interno::avancaleitura();
 }
 
 void defineedicao(edicao e) { st().ed = e; }
@@ -173,6 +200,8 @@ void reinicia() {
   s.player.reset();
   s.escolhido.reset();
   s.fila.clear();
+  s.tocandoleitura = false;
+  s.saidas.clear();
   s.diario.clear();
   s.relatados.clear();
   s.vistos.clear();
@@ -194,21 +223,70 @@ void falar(const std::string& nome) {
 
 void falarsempre(const std::string& nome) { enfileira(nome); }
 
-void falaragora(const std::string& nome) {
+namespace {
+
+void agora(const std::string& nome, bool leitura) {
   if (mudo) return;
   if (!nome.empty() && !existe(nome)) return;
   auto& s = st();
   if (!s.criado) iniciafala();
   paratimer();
+  for (const item& i : s.fila) saiu(i.numero);
   s.fila.clear();
   if (falando()) s.player->para();
   s.pausa = true;
+  interno::paraembutido();
   if (!nome.empty()) {
-    s.fila.push_back(nome);
+    poenafila(nome, leitura);
     anota(registro::enfileirado, nome);
   }
   ligatimer();
   avancafila();
+}
+
+}  // namespace
+
+void falaragora(const std::string& nome) { agora(nome, false); }
+
+void falaleitura(const std::vector<std::string>& nomes) {
+  if (nomes.empty()) return;
+  agora(nomes.front(), true);
+  for (std::size_t i = 1; i < nomes.size(); ++i)
+    if (!mudo) enfileira(nomes[i], true);
+}
+
+void calaleitura() {
+  interno::paraembutido();
+  auto& s = st();
+  if (!s.criado) return;
+  paratimer();
+  for (auto i = s.fila.begin(); i != s.fila.end();) {
+    if (i->leitura) {
+      saiu(i->numero);
+      i = s.fila.erase(i);
+    } else {
+      ++i;
+    }
+  }
+  if (s.tocandoleitura && falando()) {
+    s.player->para();
+    s.pausa = true;
+  }
+  s.tocandoleitura = false;
+  ligatimer();
+  avancafila();
+}
+
+unsigned long ultimonumero() { return st().numeros; }
+
+bool jacomecou(unsigned long n, std::chrono::steady_clock::time_point& quando) {
+  const auto& s = st();
+  for (const item& i : s.fila)
+    if (i.numero == n) return false;
+  quando = std::chrono::steady_clock::time_point{};
+  for (const auto& [numero, t] : s.saidas)
+    if (numero == n) quando = t;
+  return true;
 }
 
 bool falando() {
@@ -261,6 +339,12 @@ void avancasemtimer() {
   if (!st().criado) return;
   ++st().tiques;
   avancafila();
+  avancaleitura();
+}
+
+bool filasilenciosa() {
+  auto& s = st();
+  return !s.criado || (s.fila.empty() && !falando());
 }
 
 void anotaembutido(const std::string& nome) { anota(registro::embutido, nome); }

@@ -87,12 +87,34 @@ std::vector<std::string> iniciados();     // names of the clips started, in orde
 std::vector<std::string> enfileirados();  // names of the clips queued, in order
 void limpadiario();
 
-// The embedded sounds of the tiles: played from memory on a channel of their own, apart from
-// the queue and from mudo; a new one cuts the one playing. espera: return only when it ends.
-void tocaembutido(const std::string& nome, const QByteArray& wav, bool espera);
+// The tile's read-out: its built-in sounds one after another, as one sound, on a channel of
+// their own, apart from the queue and from mudo. Nothing waits for it. A newer read-out cuts it,
+// and so do calaleitura and falaragora. It and the queue never sound together: a read-out asked
+// for while the queue speaks starts when the queue falls silent, and the queue starts no clip
+// while a read-out sounds. Each sound is in the journal as it starts.
+struct som {
+  std::string nome;
+  QByteArray wav;
+};
+void le(std::vector<som> sons);
+// Cuts the read-out, sounding or waiting; in the earlier edition drops its clips from the queue.
+void calaleitura();
+// The earlier edition's tile speaks through the queue: falaragora of the first clip, falar of
+// the others, marked as a read-out so that calaleitura drops them and nothing else.
+void falaleitura(const std::vector<std::string>& nomes);
+// A read-out waits for the queue or sounds.
 bool embutidotocando();
+// One built-in sound at once, cutting any read-out; espera: return only when it ends.
+void tocaembutido(const std::string& nome, const QByteArray& wav, bool espera);
 // Tests of the tiles: the embedded sounds take the time their WAV header gives, with no device.
 void embutidossemsom(bool sim);
+
+// Every clip queued gets a number, counting up for the whole process; a window that asks a
+// question learns from it when its question began to sound.
+unsigned long ultimonumero();
+// False while the clip numbered n waits in the queue; true once it has started (quando is then
+// its start) or left the queue without sounding (quando: when it left, or long ago).
+bool jacomecou(unsigned long n, std::chrono::steady_clock::time_point& quando);
 
 // Screen-reader hand-off (real on Windows, nothing elsewhere unless a finder is injected).
 class buscajanela {

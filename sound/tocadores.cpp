@@ -4,6 +4,9 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <QCoreApplication>
+#include <QTimer>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -243,12 +246,25 @@ class semsom : public tocador {
   relogio::time_point inicio_{};
 };
 
-// The embedded channel. The chunk is kept until the next sound replaces it, since the mixer
-// reads it while it plays.
+// The embedded channel: one read-out at a time, its sounds joined into one chunk so that they
+// follow each other without a gap whatever the UI thread is doing. The chunk is kept until the
+// next read-out replaces it, since the mixer reads it while it plays.
+struct parte {
+  std::string nome;
+  std::chrono::microseconds inicio{0};  // from the start of the read-out
+};
+
 struct embutido {
   Mix_Chunk* clip = nullptr;
+  Uint8* pcm = nullptr;  // the joined sounds, owned here: the chunk only points at them
   bool semsom = false;
+  std::vector<parte> partes;
+  std::size_t anotadas = 0;  // parts already in the journal
+  bool pendente = false;     // waits for the queue to fall silent
+  std::vector<mplib::som> sons;  // of a waiting read-out
+  relogio::time_point comeco{};
   relogio::time_point fim{};
+  std::unique_ptr<QTimer> relogioanota;  // puts each part in the journal as it starts
 };
 
 embutido& emb() {
@@ -263,7 +279,96 @@ void soltaembutido() {
     Mix_FreeChunk(e.clip);
     e.clip = nullptr;
   }
+  if (e.pcm) {
+    SDL_free(e.pcm);
+    e.pcm = nullptr;
+  }
+  if (e.relogioanota) e.relogioanota->stop();
+  e.partes.clear();
+  e.anotadas = 0;
   e.fim = relogio::time_point{};
+}
+
+bool soando() {
+  auto& e = emb();
+  if (e.clip) return Mix_Playing(canalembutido) != 0;
+  return relogio::now() < e.fim;
+}
+
+// Writes to the journal the parts whose start has come, and waits for the next one.
+void anotapartes() {
+  auto& e = emb();
+  const auto agora = relogio::now();
+  while (e.anotadas < e.partes.size() && e.comeco + e.partes[e.anotadas].inicio <= agora)
+    interno::anotaembutido(e.partes[e.anotadas++].nome);
+  if (e.anotadas >= e.partes.size() || !QCoreApplication::instance()) return;
+  if (!e.relogioanota) {
+    e.relogioanota = std::make_unique<QTimer>();
+    e.relogioanota->setSingleShot(true);
+    e.relogioanota->setTimerType(Qt::PreciseTimer);
+    QObject::connect(e.relogioanota.get(), &QTimer::timeout, [] { anotapartes(); });
+  }
+  const auto falta = e.comeco + e.partes[e.anotadas].inicio - agora;
+  e.relogioanota->start(static_cast<int>(
+      std::chrono::ceil<std::chrono::milliseconds>(falta).count()));
+}
+
+// Starts the sounds now, one after another. A sound that cannot be read is said on stderr and
+// left out.
+void inicia(const std::vector<mplib::som>& sons) {
+  auto& e = emb();
+  soltaembutido();
+  e.pendente = false;
+  e.sons.clear();
+  std::chrono::microseconds total{0};
+  const bool comsom = !e.semsom && abreaudio();
+  std::vector<Mix_Chunk*> clipes;
+  for (const auto& s : sons) {
+    std::chrono::microseconds d{0};
+    std::string erro;
+    if (!interno::lewav(s.wav.constData(), static_cast<std::size_t>(s.wav.size()), d, erro)) {
+      interno::relata(s.nome, erro);
+      continue;
+    }
+    if (comsom) {
+      SDL_RWops* rw = SDL_RWFromConstMem(s.wav.constData(), static_cast<int>(s.wav.size()));
+      Mix_Chunk* c = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+      if (!c) {
+        interno::relata(s.nome, Mix_GetError());
+        continue;
+      }
+      int freq = 0, canais = 0;
+      Uint16 formato = 0;
+      Mix_QuerySpec(&freq, &formato, &canais);
+      const long long porseg = static_cast<long long>(freq) * canais * (SDL_AUDIO_BITSIZE(formato) / 8);
+      d = std::chrono::microseconds(porseg > 0 ? c->alen * 1000000LL / porseg : 0);
+      clipes.push_back(c);
+    }
+    e.partes.push_back({s.nome, total});
+    total += d;
+  }
+  e.comeco = relogio::now();
+  e.fim = e.comeco + total;
+  if (comsom && !clipes.empty()) {
+    Uint32 n = 0;
+    for (Mix_Chunk* c : clipes) n += c->alen;
+    e.pcm = static_cast<Uint8*>(SDL_malloc(n > 0 ? n : 1));
+    Uint32 pos = 0;
+    for (Mix_Chunk* c : clipes) {
+      if (e.pcm) std::memcpy(e.pcm + pos, c->abuf, c->alen);
+      pos += c->alen;
+      Mix_FreeChunk(c);
+    }
+    e.clip = e.pcm ? Mix_QuickLoad_RAW(e.pcm, n) : nullptr;
+    if (!e.clip || Mix_PlayChannel(canalembutido, e.clip, 0) < 0) {
+      if (!e.partes.empty()) interno::relata(e.partes.front().nome, Mix_GetError());
+      soltaembutido();
+      return;
+    }
+    e.comeco = relogio::now();
+    e.fim = e.comeco + total;
+  }
+  anotapartes();
 }
 
 }  // namespace
@@ -274,50 +379,50 @@ std::unique_ptr<tocador> tocadorsemsom() { return std::make_unique<semsom>(); }
 
 void embutidossemsom(bool sim) {
   soltaembutido();
+  emb().pendente = false;
+  emb().sons.clear();
   emb().semsom = sim;
 }
 
-bool embutidotocando() {
+bool embutidotocando() { return emb().pendente || soando(); }
+
+void le(std::vector<som> sons) {
   auto& e = emb();
-  if (e.clip) return Mix_Playing(canalembutido) != 0;
-  return relogio::now() < e.fim;
+  soltaembutido();
+  e.sons = std::move(sons);
+  e.pendente = !e.sons.empty();
+  interno::avancaleitura();
 }
 
 void tocaembutido(const std::string& nome, const QByteArray& wav, bool espera) {
+  inicia({som{nome, wav}});
+  if (!espera) return;
   auto& e = emb();
-  interno::anotaembutido(nome);
-  soltaembutido();
-  if (e.semsom || !abreaudio()) {
-    // No device: the sound still takes its time, so the tile keeps its rhythm.
-    std::chrono::microseconds d{0};
-    std::string erro;
-    if (!interno::lewav(wav.constData(), static_cast<std::size_t>(wav.size()), d, erro)) {
-      interno::relata(nome, erro);
-      return;
-    }
-    e.fim = relogio::now() + d;
-    if (espera) std::this_thread::sleep_until(e.fim);
-    return;
-  }
-  SDL_RWops* rw = SDL_RWFromConstMem(wav.constData(), static_cast<int>(wav.size()));
-  e.clip = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
-  if (!e.clip) {
-    interno::relata(nome, Mix_GetError());
-    return;
-  }
-  if (Mix_PlayChannel(canalembutido, e.clip, 0) < 0) {
-    interno::relata(nome, Mix_GetError());
-    return;
-  }
-  // The tile holds the UI thread here on purpose, as the sound must end before the next one.
-  if (espera)
+  if (e.clip) {
     while (Mix_Playing(canalembutido) != 0)
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  } else {
+    std::this_thread::sleep_until(e.fim);
+  }
+  anotapartes();
 }
 
 namespace interno {
 
-void paraembutido() { soltaembutido(); }
+void paraembutido() {
+  soltaembutido();
+  emb().pendente = false;
+  emb().sons.clear();
+}
+
+bool leiturasoando() { return soando(); }
+
+void avancaleitura() {
+  auto& e = emb();
+  if (!e.pendente || !filasilenciosa()) return;
+  const std::vector<som> sons = std::move(e.sons);
+  inicia(sons);
+}
 
 }  // namespace interno
 

@@ -162,20 +162,26 @@ void tpedradomino::paintEvent(QPaintEvent*) {
 void tpedradomino::focusInEvent(QFocusEvent* e) {
   QWidget::focusInEvent(e);
   // The focus mark on every tile, face up or down, in the hand or on the table, and the blue
-  // ink on a face-up one, before the click holds the thread.
+  // ink on a face-up one.
   repaint();
   if (!aberta_) return;
   if (dono == 1) pedrafocada = this;
   if (edicao_ == edicao::zumbarino) {
     // A screen reader reads the values itself.
     if (mplib::leitorativo()) return;
-    mplib::falaragora(std::to_string(valor1_) + ".wav");
-    mplib::falar("e.wav");
-    mplib::falar(std::to_string(valor2_) + ".wav");
+    mplib::falaleitura({std::to_string(valor1_) + ".wav", "e.wav",
+                        std::to_string(valor2_) + ".wav"});
     return;
   }
+  // The sounds are gathered and handed over at once: the read-out plays while the event loop
+  // goes on, and a newer focus cuts it.
+  leitura_.clear();
+  montando_ = true;
   tocarecurso("dom5", 0);
   if (!Mute && !mplib::leitorativo()) falavalores(1);
+  montando_ = false;
+  if (!leitura_.empty()) mplib::le(std::move(leitura_));
+  leitura_.clear();
 }
 
 // The mark leaves at once, so two tiles never look focused while the next one reads itself.
@@ -197,11 +203,17 @@ void tpedradomino::falavalores(int flag) {
   tocarecurso(somvalor(valor2_), flag);
 }
 
-// Flag 1 returns at once and lets the sound play on; 0 returns when it has ended.
+// Flag 0: the next sound follows when this one has ended; 1: nothing follows it. Neither holds
+// the caller. Within a focus read-out the sound joins the others; alone it plays at once.
 void tpedradomino::tocarecurso(const std::string& nome, int flag) {
   const QByteArray wav = embutido(QString::fromStdString(nome));
   if (wav.isEmpty()) return;
-  mplib::tocaembutido(nome, wav, (flag & 1) == 0);
+  if (montando_) {
+    leitura_.push_back({nome, wav});
+    return;
+  }
+  (void)flag;
+  mplib::le({{nome, wav}});
 }
 
 void tpedradomino::repassaclique(tpedradomino*) {

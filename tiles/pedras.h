@@ -1,12 +1,15 @@
 #pragma once
 // One domino tile on screen.
-// Thread rule: UI thread only; the focus read-out holds the thread while its first sounds play.
+// Thread rule: UI thread only; the focus read-out is handed to the voice and never holds the
+// thread, so the focus, the repaint and the keys that follow are handled at once.
 
 #include <QWidget>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "edicao.h"
+#include "mplib.h"
 
 class tpedradomino : public QWidget {
   Q_OBJECT
@@ -61,6 +64,8 @@ class tpedradomino : public QWidget {
   int valor1_ = 0;
   int valor2_ = 0;
   bool aberta_ = false;
+  bool montando_ = false;  // the focus read-out is being gathered
+  std::vector<mplib::som> leitura_;
 };
 
 // The face-up tile of seat 1 that took the focus last, or none. The tile writes it; the table

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
+#include <chrono>
 #include <functional>
 
 #include "apoio.h"
@@ -68,6 +69,7 @@ class Teclas : public ::testing::TestWithParam<edicao> {
     j.dom->arrumamaos({"3-5 0-6 1-6 2-6 4-6 0-0 1-1", "6-6 0-1 0-2 0-3 0-4 0-5 1-2",
                        "3-6 1-3 1-4 1-5 2-2 2-3 2-4", "5-6 2-5 3-3 3-4 4-4 4-5 5-5"});
     j.dom->saida();
+    j.dom->setviewmao(true);  // Tab walks the hand
     roteiro::ate([] { return mplib::calado(); });
   }
   void TearDown() override { mplib::reinicia(); }
@@ -79,7 +81,8 @@ class Teclas : public ::testing::TestWithParam<edicao> {
   }
   void focaliza(tpedradomino* t) {
     t->setFocus();
-    roteiro::ate([] { return !mplib::embutidotocando() && mplib::calado(); });
+    // The earlier edition's queue is silent as its last clip starts; that clip is still heard.
+    roteiro::ate([] { return !mplib::embutidotocando() && mplib::calado() && !mplib::falando(); });
     mplib::limpadiario();
   }
   apoio::pastaclipes clipes{5};
@@ -176,6 +179,101 @@ TEST_P(Teclas, AnEnterHeldThroughAMoveMakesOneMove) {
   EXPECT_EQ(j.dom->jogador[1]->npedras, antes);
   // One pass of the human, one answer of each computer.
   EXPECT_EQ(conta(mplib::enfileirados(), "bambu.wav"), 1) << roteiro::junta(mplib::enfileirados());
+}
+
+const mplib::registro* primeiro(mplib::registro::tipo t, const std::string& nome = {}) {
+  for (const auto& r : mplib::diario())
+    if (r.t == t && (nome.empty() || r.nome == nome)) return &r;
+  return nullptr;
+}
+
+long long ms(std::chrono::steady_clock::duration d) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
+}
+
+TEST_P(Teclas, AReportKeyCutsTheTileReadOutAndIsAnsweredAtOnce) {
+  // The earlier edition's tile reads from these clips through the queue.
+  for (const char* c : {"0.wav", "1.wav", "2.wav", "3.wav", "4.wav", "5.wav", "6.wav", "e.wav"})
+    clipes.poe(c, 250);
+  struct caso {
+    Qt::Key tecla;
+    const char* primeiro;  // the report's first clip
+  };
+  for (const caso c : {caso{Qt::Key_F1, "namesaha.wav"}, caso{Qt::Key_4, "0a.wav"},
+                       caso{Qt::Key_F5, "bambu.wav"}, caso{Qt::Key_F6, "bambu.wav"}}) {
+    SCOPED_TRACE(c.primeiro);
+    focaliza(namao(0, 0));
+    aperta(&j, Qt::Key_Tab);
+    const auto tecla = std::chrono::steady_clock::now();
+    aperta(&j, c.tecla);
+    EXPECT_FALSE(mplib::embutidotocando()) << "the report talks over the read-out";
+    solta(&j, c.tecla);
+    roteiro::ate([] { return !mplib::embutidotocando() && mplib::calado(); });
+    const mplib::registro* relato = nullptr;
+    for (const auto& r : mplib::diario()) {
+      if (r.quando < tecla) continue;
+      EXPECT_NE(r.t, mplib::registro::embutido) << r.nome << ": the read-out went on";
+      if (r.t == mplib::registro::iniciado && !relato) relato = &r;
+    }
+    ASSERT_TRUE(relato);
+    EXPECT_EQ(relato->nome, c.primeiro);
+    EXPECT_LE(ms(relato->quando - tecla), 60) << "the report waited behind the read-out";
+  }
+}
+
+TEST_P(Teclas, EightQuickTabsThenF1AnswersF1AtOnce) {
+  focaliza(namao(0, 0));
+  ASSERT_EQ(j.dom->jogador[1]->npedras, 7);
+  const auto t0 = std::chrono::steady_clock::now();
+  for (int i = 0; i < 8; ++i) {
+    aperta(&j, Qt::Key_Tab);
+    solta(&j, Qt::Key_Tab);
+  }
+  aperta(&j, Qt::Key_F1);
+  roteiro::ate([] { return primeiro(mplib::registro::iniciado, "namesaha.wav") != nullptr; });
+  const auto* f1 = primeiro(mplib::registro::iniciado, "namesaha.wav");
+  ASSERT_TRUE(f1);
+  // Each read-out took a second and held the keys behind it; now the eight cost nothing.
+  EXPECT_LT(ms(f1->quando - t0), 1000);
+  roteiro::ate([] { return !mplib::embutidotocando() && mplib::calado(); });
+  const tpessdomino* humano = j.dom->jogador[1];
+  int k0 = 0;
+  while (humano->pedra(k0) != namao(0, 0)) ++k0;
+  EXPECT_EQ(QApplication::focusWidget(), humano->pedra((k0 + 8) % humano->npedras));
+}
+
+// F3 to the table: "pedras da mesa" is said before the table tile reads itself, not over it.
+TEST(TeclasMesa, F3SaysTheTableFirstAndThenTheTileReadsItself) {
+  apoio::pastaclipes clipes{5};
+  clipes.poe("pedrames.wav", 300);
+  roteiro::preparasom(edicao::zumbar, clipes.caminho("calaboca.$$$"));
+  TForm2 f2{edicao::zumbar};
+  TForm3 f3;
+  Tfrmjogo j{edicao::zumbar};
+  j.Form2 = &f2;
+  j.Form3 = &f3;
+  f3.volta = &j;
+  j.Tag = 1;
+  j.dom->jogadores = 4;
+  const char* nomes[] = {"", "bambu", "dardo", "jabuti", "pipoca"};
+  for (int i = 1; i <= 4; ++i) j.dom->jogador[i]->nome = nomes[i];
+  j.show();
+  ASSERT_TRUE(roteiro::ativa(&j));
+  j.dom->arrumamaos({"3-5 0-6 1-6 2-6 4-6 0-0 1-1", "6-6 0-1 0-2 0-3 0-4 0-5 1-2",
+                     "3-6 1-3 1-4 1-5 2-2 2-3 2-4", "5-6 2-5 3-3 3-4 4-4 4-5 5-5"});
+  j.dom->saida();
+  j.dom->Tag = 1;
+  j.dom->setviewmao(true);
+  roteiro::ate([] { return !mplib::embutidotocando() && mplib::calado(); });
+  mplib::limpadiario();
+  aperta(&j, Qt::Key_F3);
+  roteiro::ate([] { return !mplib::embutidotocando() && mplib::calado(); });
+  const auto* mesa = primeiro(mplib::registro::iniciado, "pedrames.wav");
+  const auto* clique = primeiro(mplib::registro::embutido, "dom5");
+  ASSERT_TRUE(mesa && clique) << roteiro::junta(mplib::iniciados());
+  EXPECT_GE(ms(clique->quando - mesa->quando), 295);
+  EXPECT_LE(ms(clique->quando - mesa->quando), 300 + 120);
+  mplib::reinicia();
 }
 
 INSTANTIATE_TEST_SUITE_P(Edicoes, Teclas, ::testing::Values(edicao::zumbar, edicao::zumbarino),

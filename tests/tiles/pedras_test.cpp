@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
@@ -302,6 +303,12 @@ class Foco : public ::testing::Test {
     janela->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(janela.get()));
   }
+  // The read-out is handed over at once; this waits for it to end.
+  static void esperaleitura() {
+    QElapsedTimer t;
+    t.start();
+    while (mplib::embutidotocando() && t.elapsed() < 5000) QTest::qWait(5);
+  }
   static std::vector<std::string> embutidos() {
     std::vector<std::string> r;
     for (const auto& d : mplib::diario())
@@ -322,11 +329,16 @@ TEST_F(Foco, HandTileTurnsBlueIsRememberedAndReadsItsValues) {
   EXPECT_TRUE(t->hasFocus());
   EXPECT_EQ(pedrafocada, t);
   EXPECT_EQ(junta(natela(*t, azul)), junta(commarca(esperado(true, 3, 5))));
+  // The focus is back with the caller while the click still sounds.
+  EXPECT_TRUE(mplib::embutidotocando());
+  EXPECT_EQ(embutidos(), std::vector<std::string>{"dom5"});
+  esperaleitura();
   EXPECT_EQ(embutidos(), (std::vector<std::string>{"dom5", "p3", "pe", "p5"}));
   EXPECT_TRUE(mplib::enfileirados().empty());
 
   mplib::limpadiario();
   u->setFocus();
+  esperaleitura();
   EXPECT_EQ(junta(natela(*t, branco)), junta(esperado(true, 3, 5)));
   EXPECT_EQ(junta(natela(*u, azul)), junta(commarca(esperado(true, 1, 2))));
   EXPECT_EQ(pedrafocada, u);
@@ -344,6 +356,7 @@ TEST_F(Foco, TableTileReadsItsValuesShowsTheFocusAndIsNotRemembered) {
     t->setFocus();
     EXPECT_TRUE(t->hasFocus());
     EXPECT_EQ(pedrafocada, nullptr);
+    esperaleitura();
     EXPECT_EQ(embutidos(), (std::vector<std::string>{"dom5", "p6", "pe", "p4"}));
     const auto focada = junta(commarca(esperado(vertical, 6, 4)));
     EXPECT_EQ(junta(natela(*t, azul)), focada);
@@ -354,6 +367,21 @@ TEST_F(Foco, TableTileReadsItsValuesShowsTheFocusAndIsNotRemembered) {
     EXPECT_EQ(junta(natela(*t, branco)), junta(esperado(vertical, 6, 4)));
     janela.reset();
   }
+}
+
+TEST_F(Foco, ANewerFocusCutsTheOlderReadOut) {
+  tpedradomino* t = cria(edicao::zumbar, 3, 5, 1, 10);
+  tpedradomino* u = cria(edicao::zumbar, 1, 2, 1, 50);
+  tpedradomino* v = cria(edicao::zumbar, 6, 6, 0, 90);
+  mostra();
+  mplib::limpadiario();
+  t->setFocus();
+  u->setFocus();
+  QTest::qWait(230);  // into u's first value
+  v->setFocus();
+  esperaleitura();
+  EXPECT_EQ(embutidos(),
+            (std::vector<std::string>{"dom5", "dom5", "p1", "dom5", "p6", "pe", "p6"}));
 }
 
 TEST_F(Foco, FaceDownTileTakesTheFocusSilently) {

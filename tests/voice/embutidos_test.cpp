@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -20,11 +21,34 @@ struct formatoembutido {
   double minimo, maximo;  // seconds
 };
 
+// The value words are cut to the words themselves.
 const formatoembutido casos[] = {
-    {"DOM5", 1, 8, 18, 0.150, 0.150}, {"P0", 2, 16, 16, 0.5, 0.65}, {"P1", 2, 16, 16, 0.5, 0.65},
-    {"P2", 2, 16, 16, 0.5, 0.65},     {"P3", 2, 16, 16, 0.5, 0.65}, {"P4", 2, 16, 16, 0.5, 0.65},
-    {"P5", 2, 16, 16, 0.5, 0.65},     {"P6", 2, 16, 16, 0.5, 0.65}, {"PE", 2, 16, 16, 0.4, 0.55},
+    {"DOM5", 1, 8, 18, 0.150, 0.150}, {"P0", 2, 16, 16, 0.2, 0.45}, {"P1", 2, 16, 16, 0.2, 0.45},
+    {"P2", 2, 16, 16, 0.2, 0.45},     {"P3", 2, 16, 16, 0.2, 0.45}, {"P4", 2, 16, 16, 0.2, 0.45},
+    {"P5", 2, 16, 16, 0.2, 0.45},     {"P6", 2, 16, 16, 0.2, 0.45}, {"PE", 2, 16, 16, 0.1, 0.25},
 };
+
+// The click, the first value, the joining word and the second value, for every tile of the set:
+// a player walking the hand hears a tile whole in about a second.
+TEST(Embutidos, EveryTileReadsItselfInAboutASecond) {
+  std::string erro;
+  auto dura = [&](const QString& n) {
+    const auto w = lewav(embutido(n), erro);
+    return w ? w->duracao() : 99.0;
+  };
+  double maior = 0, soma = 0;
+  int n = 0;
+  for (int a = 0; a <= 6; ++a)
+    for (int b = a; b <= 6; ++b) {
+      const double d = dura("dom5") + dura(QString("p%1").arg(a)) + dura("pe") +
+                       dura(QString("p%1").arg(b));
+      maior = std::max(maior, d);
+      soma += d;
+      ++n;
+    }
+  EXPECT_LE(maior, 1.15);
+  EXPECT_LE(soma / n, 1.0);
+}
 
 TEST(Embutidos, EachSoundHasItsExactFormat) {
   for (const auto& c : casos) {
