@@ -133,6 +133,7 @@ TEST_F(Gerador, ABadTableFailsTheBuildAndLeavesNoClipBehind) {
       {"no words", "x.wav\tfala\n"},
       {"same file twice", "x.wav\tfala\tum\nx.wav\tfala\tdois\n"},
       {"a path instead of a file name", "../x.wav\tfala\tum\n"},
+      {"a rate that is no number", "x.wav\tfala\tum\t-c 2 -b 16 -e signed\tfmt16\tdepressa\n"},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.porque);
