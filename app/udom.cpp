@@ -15,6 +15,7 @@
 
 #include "dosvox.h"
 #include "historico.h"
+#include "guarda.h"
 #include "janela.h"
 #include "leitortela.h"
 #include "lista.h"
@@ -54,6 +55,7 @@ bool enter(const QKeyEvent* k) { return k->key() == Qt::Key_Return || k->key() =
 }  // namespace
 
 TForm1::TForm1(edicao e, ambiente amb) : QWidget(nullptr), edicao_(e), amb_(std::move(amb)) {
+  guarda_ = new tguarda(this);
   setObjectName("Form1");
   janela::molduradialogo(this, 286, 161, 200, 108);
   setWindowTitle(e == edicao::zumbarino ? QStringLiteral("Zumbarel")
@@ -210,12 +212,14 @@ void TForm1::reinicia() {
   contador = 0;
   escolhidos.jogadores = 0;
   poerotulo(QStringLiteral("Quantos jogadores?"));
+  const unsigned long antes = mplib::ultimonumero();
   mplib::falar("inic1.wav");
   lstnum->show();
   label1->setBuddy(lstnum);
   lstnum->seleciona(0);
   lstjog->hide();
   mplib::falar("2n.wav");
+  guarda_->arma(antes);
 }
 
 // A screen reader reads the item itself; the game would only say it a second time.
@@ -228,6 +232,7 @@ void TForm1::lstnumClick() {
 void TForm1::lstnumDblClick() {
   if (!lstnum->isVisible() || lstnum->currentRow() < 0) return;
   poerotulo(QString::fromUtf8(textos[0]));
+  const unsigned long antes = mplib::ultimonumero();
   mplib::falar("inic2.wav");
   const int r = lstnum->currentRow();
   desvio = r == 0 ? 0 : 1;
@@ -238,6 +243,7 @@ void TForm1::lstnumDblClick() {
   lstjog->setFocus();
   lstnum->hide();
   mplib::falar(nomes::clipnome(lstjog->selecionado().toStdString()));
+  guarda_->arma(antes);
 }
 
 void TForm1::lstjogClick() {
@@ -257,9 +263,11 @@ void TForm1::lstjogDblClick() {
   if (k < escolhidos.jogadores) {
     const int p = k + desvio;
     poerotulo(QString::fromUtf8(textos[p]));
+    const unsigned long antes = mplib::ultimonumero();
     mplib::falar(nomes::clipopo(p));
     lstjog->seleciona(0);
     mplib::falar(nomes::clipnome(lstjog->selecionado().toStdString()));
+    guarda_->arma(antes);
     return;
   }
   iniciapartida();

@@ -15,6 +15,7 @@
 class QKeyEvent;
 class QLabel;
 class Tfrmjogo;
+class tguarda;
 class tlista;
 
 // What the selection window needs from the world; tests replace any of it.
@@ -79,6 +80,7 @@ class TForm1 : public QWidget {
 
   edicao edicao_;
   ambiente amb_;
+  tguarda* guarda_;  // keys typed before a question began do not answer it
   bool ativada_ = false;
   bool encerrado_ = false;
   bool musicafalhou_ = false;

@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "historico.h"
+#include "guarda.h"
 #include "janela.h"
 #include "leitortela.h"
 #include "lista.h"
@@ -87,6 +88,7 @@ Tfrmjogo::Tfrmjogo(edicao e, QWidget* owner) : QDialog(owner), edicao_(e) {
   historico::atalho(this);
 
   qApp->installEventFilter(this);
+  guarda_ = new tguarda(this);
 }
 
 Tfrmjogo::~Tfrmjogo() {
@@ -223,6 +225,7 @@ void Tfrmjogo::escolheponta(tpedradomino* t) {
   pedraqual = t;
   lstqual->show();
   KeyPreview = false;
+  const unsigned long antes = mplib::ultimonumero();
   mplib::falar("qualpont.wav");
   lstqual->clear();
   for (int v : {t->valor1(), t->valor2()}) {
@@ -235,6 +238,7 @@ void Tfrmjogo::escolheponta(tpedradomino* t) {
   // The focus goes to the list before the table is disabled, so that disabling the focused
   // tile does not send the focus (and a read-out) elsewhere on the table.
   lstqual->setFocus();
+  guarda_->arma(antes, lstqual);
   dom->setEnabled(false);
 }
 
@@ -269,6 +273,7 @@ bool Tfrmjogo::lstqualKeyPress(QKeyEvent* e) {
   // hiding the list does not pass the focus on to some other tile.
   pedraqual->setFocus();
   lstqual->hide();
+  guarda_->desarma();
   pedraqual = nullptr;
   jogada(v);
   KeyPreview = true;
@@ -341,6 +346,7 @@ void Tfrmjogo::showEvent(QShowEvent* e) {
   fechada_ = false;
   pedraqual = nullptr;
   lstqual->hide();
+  guarda_->desarma();
   dom->setEnabled(true);
   KeyPreview = true;
   janela::ativa(this);

@@ -14,6 +14,7 @@ class QPushButton;
 class QScrollArea;
 class TForm2;
 class TForm3;
+class tguarda;
 class tdomino;
 class tlinhafala;
 class tlista;
@@ -74,6 +75,7 @@ class Tfrmjogo : public QDialog {
   void encerra(int resultado);
 
   edicao edicao_;
+  tguarda* guarda_;  // keys typed before "qual ponta?" began do not choose the end
   int resultado_ = 0;      // the modal result once the match is over
   bool fechando_ = false;  // the close handler is running
   bool fechada_ = false;   // closed while a turn was still unwinding

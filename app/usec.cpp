@@ -2,15 +2,18 @@
 
 #include <QFocusEvent>
 #include <QFont>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTextBlock>
 #include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QTimer>
 
+#include "guarda.h"
 #include "historico.h"
 #include "janela.h"
 #include "leitortela.h"
@@ -61,15 +64,23 @@ TForm2::TForm2(edicao e, QWidget* owner) : QDialog(owner) {
   setTabOrder(Button2, Memo1);
   connect(Button1, &QPushButton::clicked, this, [this] { done(1); });
   connect(Button2, &QPushButton::clicked, this, [this] { done(2); });
+  guarda_ = new tguarda(this);
   historico::atalho(this);
 }
 
 void TForm2::reject() { done(2); }
 
+void TForm2::hideEvent(QHideEvent* e) {
+  QDialog::hideEvent(e);
+  if (!e->spontaneous()) guarda_->desarma();
+}
+
 void TForm2::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
   if (e->spontaneous()) return;
+  const unsigned long antes = mplib::ultimonumero();
   FormShow();
+  guarda_->arma(antes);
   focoinicial_ = true;
   Button1->setFocus(Qt::TabFocusReason);
   janela::ativa(this);

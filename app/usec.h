@@ -9,6 +9,7 @@
 class QLabel;
 class QTextEdit;
 class QPushButton;
+class tguarda;
 
 class TForm2 : public QDialog {
   Q_OBJECT
@@ -25,10 +26,13 @@ class TForm2 : public QDialog {
 
  protected:
   void showEvent(QShowEvent* e) override;
+  void hideEvent(QHideEvent* e) override;
   bool eventFilter(QObject* alvo, QEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
 
  private:
+  // Keys typed before "Deseja jogar novamente?" began do not answer it.
+  tguarda* guarda_;
   void FormShow();
   void Button1Enter();
   void Button2Enter();

@@ -4,9 +4,11 @@
 #include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTest>
+#include <QWindow>
 #include <filesystem>
 #include <fstream>
 
@@ -81,6 +83,9 @@ TEST_F(Selecao, QuatroJogadoresNomesSaemEVoltamEmOrdem) {
   };
   for (const passo& p : passos) {
     SCOPED_TRACE(p.nome);
+    // The player walks the names once the question has been heard: keys typed before it began
+    // do not answer it.
+    roteiro::ate([] { return mplib::calado(); });
     for (int i = 0; i < p.descidas; ++i) roteiro::tecla(&f, Qt::Key_Down);
     roteiro::ate([] { return mplib::calado(); });
     mplib::limpadiario();
@@ -283,6 +288,61 @@ TEST(Musica, OTemaDoJogoTocaPeloSdl) {
   ASSERT_TRUE(m->toca(tema, erro)) << erro;  // again from the start
   m->para();
   EXPECT_FALSE(m->tocando());
+}
+
+}  // namespace
+
+namespace {
+
+// A key whose time says it was typed at ts (Qt's clock of key events), sent as the keyboard
+// does: to the window, before any control.
+void digitadaem(QWidget* w, Qt::Key k, unsigned long long ts, const QString& texto = {}) {
+  QKeyEvent ev(QEvent::KeyPress, k, Qt::NoModifier, texto);
+  ev.setTimestamp(ts);
+  QCoreApplication::sendEvent(w->windowHandle(), &ev);
+}
+
+// Remembers the time of the last key press the window received.
+class relogioteclas : public QObject {
+ public:
+  unsigned long long ultima = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::KeyPress) ultima = static_cast<QKeyEvent*>(e)->timestamp();
+    return false;
+  }
+};
+
+TEST_F(Selecao, KeysTypedBeforeAQuestionBeganDoNotAnswerIt) {
+  clipes.poe("2n.wav", 300);
+  clipes.poe("inic2.wav", 200);
+  TForm1 f(edicao::zumbar, semnada());
+  f.show();
+  ASSERT_TRUE(roteiro::ativa(&f));
+  ASSERT_TRUE(perguntou(f));
+  relogioteclas relogio;
+  f.windowHandle()->installEventFilter(&relogio);
+
+  // Enter takes "2"; "inic2.wav" waits behind the number's clip, so the Enter that follows
+  // at once would take the first name unheard.
+  roteiro::tecla(&f, Qt::Key_Down);
+  roteiro::tecla(&f, Qt::Key_Up);
+  mplib::limpadiario();
+  roteiro::tecla(&f, Qt::Key_Return);
+  ASSERT_TRUE(f.lstjog->isVisible());
+  roteiro::tecla(&f, Qt::Key_Return);
+  roteiro::tecla(&f, Qt::Key_Down);
+  EXPECT_EQ(f.contador, 0) << "a name was taken before its question began";
+  EXPECT_EQ(f.lstjog->currentRow(), 0);
+
+  // Once the question sounds, a key typed before it began still does not count; a new one does.
+  const unsigned long long antes = relogio.ultima;
+  ASSERT_TRUE(roteiro::ate([] { return roteiro::emordem(mplib::iniciados(), {"inic2.wav"}); }));
+  digitadaem(&f, Qt::Key_Return, antes, QStringLiteral("\r"));
+  EXPECT_EQ(f.contador, 0);
+  roteiro::tecla(&f, Qt::Key_Return);
+  EXPECT_EQ(f.contador, 1);
 }
 
 }  // namespace

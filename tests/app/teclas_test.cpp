@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -13,6 +14,7 @@
 #include <functional>
 
 #include "apoio.h"
+#include "lista.h"
 #include "mplib.h"
 #include "pedradomino.h"
 #include "pedras.h"
@@ -48,6 +50,18 @@ void aperta(QWidget* w, Qt::Key k, bool repete = false) {
 void solta(QWidget* w, Qt::Key k) {
   envia([=] { qt_handleKeyEvent(w->windowHandle(), QEvent::KeyRelease, k, Qt::NoModifier); });
 }
+
+// Remembers the time of the last key press the window received.
+class relogioteclas : public QObject {
+ public:
+  unsigned long long ultima = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::KeyPress) ultima = static_cast<QKeyEvent*>(e)->timestamp();
+    return false;
+  }
+};
 
 long conta(const strings& v, const std::string& nome) { return std::count(v.begin(), v.end(), nome); }
 
@@ -273,6 +287,58 @@ TEST(TeclasMesa, F3SaysTheTableFirstAndThenTheTileReadsItself) {
   ASSERT_TRUE(mesa && clique) << roteiro::junta(mplib::iniciados());
   EXPECT_GE(ms(clique->quando - mesa->quando), 295);
   EXPECT_LE(ms(clique->quando - mesa->quando), 300 + 120);
+  mplib::reinicia();
+}
+
+// The end choice takes no Enter held from the move that brought it up, and no key typed before it.
+TEST_P(Teclas, TheEndChoiceTakesNoKeyTypedBeforeIt) {
+  tpedradomino* t = namao(3, 5);
+  focaliza(t);
+  relogioteclas relogio;
+  j.windowHandle()->installEventFilter(&relogio);
+  aperta(&j, Qt::Key_Return);
+  ASSERT_TRUE(j.lstqual->isVisible());
+  // A second Enter typed with the first, which reaches the program after the list came up.
+  envia([&] {
+    QKeyEvent ev(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    ev.setTimestamp(relogio.ultima - 5);
+    QCoreApplication::sendEvent(j.windowHandle(), &ev);
+  });
+  EXPECT_TRUE(j.lstqual->isVisible()) << "an Enter typed with the first chose the end";
+  aperta(&j, Qt::Key_Return, true);  // held: the keyboard repeats it
+  aperta(&j, Qt::Key_Return, true);
+  EXPECT_TRUE(j.lstqual->isVisible()) << "the held Enter chose the end";
+  EXPECT_EQ(t->dono, 1);
+  solta(&j, Qt::Key_Return);
+  aperta(&j, Qt::Key_Return);
+  EXPECT_FALSE(j.lstqual->isVisible());
+  EXPECT_EQ(t->dono, 0);
+}
+
+// After the last move, Tab and Enter typed while the winner is announced do not answer the
+// play-again question; once "Deseja jogar novamente?" sounds, the player answers.
+TEST(TeclasNovoJogo, KeysTypedBeforeThePlayAgainQuestionDoNotAnswerIt) {
+  apoio::pastaclipes clipes{5};
+  clipes.poe("palmas.wav", 400);
+  roteiro::preparasom(edicao::zumbar, clipes.caminho("calaboca.$$$"));
+  TForm2 f{edicao::zumbar};
+  mplib::falar("palmas.wav");
+  bool cedo = false;
+  QTimer::singleShot(0, &f, [&] {
+    if (!roteiro::ativa(&f)) return;
+    aperta(&f, Qt::Key_Tab);
+    solta(&f, Qt::Key_Tab);
+    aperta(&f, Qt::Key_Return);
+    solta(&f, Qt::Key_Return);
+    aperta(&f, Qt::Key_Escape);
+    cedo = f.isVisible() && !roteiro::emordem(mplib::iniciados(), {"jogarout.wav"});
+    roteiro::ate([] { return roteiro::emordem(mplib::iniciados(), {"jogarout.wav"}); });
+    aperta(&f, Qt::Key_Return);
+  });
+  const int r = f.exec();
+  EXPECT_TRUE(cedo) << "the keys came while the winner was being announced";
+  EXPECT_EQ(r, 1) << "the early Tab and Enter answered NAO";
+  EXPECT_TRUE(roteiro::emordem(mplib::iniciados(), {"palmas.wav", "jogarout.wav"}));
   mplib::reinicia();
 }
 
