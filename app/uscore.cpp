@@ -1,5 +1,6 @@
 #include "uscore.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QPushButton>
 #include <QShowEvent>
@@ -28,9 +29,15 @@ TForm3::TForm3(QWidget* owner) : QDialog(owner) {
   connect(cmdok, &QPushButton::clicked, this, &TForm3::cmdokClick);
 }
 
+// The keys go back to the window that waits for the player: the play-again window, when it came
+// up while the scoreboard was open, or else the game window.
 void TForm3::cmdokClick() {
   hide();
-  if (volta && volta->isVisible()) janela::ativa(volta);
+  QWidget* modal = QApplication::activeModalWidget();
+  if (modal && modal != this && modal != volta && modal->isVisible())
+    janela::ativa(modal);
+  else if (volta && volta->isVisible())
+    janela::ativa(volta);
 }
 
 void TForm3::closeEvent(QCloseEvent* e) {

@@ -231,8 +231,14 @@ TEST_P(tempestadeteste, NoMoveInsideAMoveAndTheMatchEnds) {
   guarda.setSingleShot(true);
   QObject::connect(&guarda, &QTimer::timeout, [&] {
     QWidget* a = QApplication::activeWindow();
-    std::fprintf(stderr, "the storm's match did not end; tiles laid %d, active %s, silent %d\n",
-                 v.jogadas, a ? qPrintable(a->objectName()) : "none", mplib::calado() ? 1 : 0);
+    const QWidget* foco = QApplication::focusWidget();
+    std::fprintf(stderr,
+                 "the storm's match did not end; tiles laid %d, active %s, silent %d, focus %s, "
+                 "end list %d, table enabled %d, keys %d, seat 1 holds %d, match over %d\n",
+                 v.jogadas, a ? qPrintable(a->objectName()) : "none", mplib::calado() ? 1 : 0,
+                 foco ? foco->metaObject()->className() : "none", j.lstqual->isVisible() ? 1 : 0,
+                 j.dom->isEnabled() ? 1 : 0, j.KeyPreview ? 1 : 0, j.dom->jogador[1]->npedras,
+                 j.dom->fimdepartida ? 1 : 0);
     std::fflush(stderr);
     std::_Exit(3);
   });
