@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <map>
@@ -58,7 +59,25 @@ estado& st() {
 // only the most recent entries, so it cannot grow without end.
 constexpr std::size_t maxdiario = 200000;
 
+// For tools that drive the real program from outside (tools/teclas): with ZUMBAR_DIARIO naming
+// a file, every entry of the journal is also written there as it happens, with the wall-clock
+// time in milliseconds, so that it can be set beside the times of the keys sent.
+void traca(registro::tipo t, const std::string& nome) {
+  static std::FILE* f = [] {
+    const char* caminho = std::getenv("ZUMBAR_DIARIO");
+    return caminho && *caminho ? std::fopen(caminho, "a") : nullptr;
+  }();
+  if (!f) return;
+  static const char* tipos[] = {"enfileirado", "iniciado", "falhou", "embutido"};
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                      std::chrono::system_clock::now().time_since_epoch())
+                      .count();
+  std::fprintf(f, "%lld %s %s\n", static_cast<long long>(ms), tipos[t], nome.c_str());
+  std::fflush(f);
+}
+
 void anota(registro::tipo t, const std::string& nome) {
+  traca(t, nome);
   auto& d = st().diario;
   if (d.size() >= maxdiario) d.erase(d.begin(), d.begin() + maxdiario / 2);
   d.push_back({t, nome, std::chrono::steady_clock::now()});
