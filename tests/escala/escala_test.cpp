@@ -154,6 +154,8 @@ TEST_F(Escala2, NameListScrollsToEveryName) {
   ASSERT_TRUE(roteiro::ate([&] { return f.label1->text() == "Quantos jogadores?"; }));
   roteiro::tecla(&f, Qt::Key_Return);
   ASSERT_TRUE(f.lstjog->isVisible());
+  // Keys typed before the question began do not answer it: walk the names once it is heard.
+  ASSERT_TRUE(roteiro::ate([] { return mplib::calado(); }));
   EXPECT_TRUE(f.rect().contains(f.lstjog->geometry()));
   EXPECT_TRUE(f.lstjog->verticalScrollBar()->isVisible());
   ASSERT_EQ(f.lstjog->count(), 13);
