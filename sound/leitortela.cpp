@@ -1,7 +1,9 @@
 #include "leitortela.h"
 
 #include <QCoreApplication>
+#include <QStringList>
 #include <QTimer>
+#include <QVariantMap>
 #include <atomic>
 #include <cstdio>
 
@@ -25,9 +27,8 @@ namespace {
 
 bool ativo = false;
 
-#ifdef ZUMBAR_DBUS
 // Follows the property on the accessibility bus; the desktop sets it when the player turns the
-// screen reader on or off.
+// screen reader on or off. Built everywhere, so that moc always finds the class of this file.
 class vigiadbus : public QObject {
   Q_OBJECT
  public slots:
@@ -37,7 +38,6 @@ class vigiadbus : public QObject {
     if (i != props.end()) defineleitorativo(i->toBool());
   }
 };
-#endif
 
 #ifdef ZUMBAR_SPEECHD
 // The end of each utterance, from the service's own thread: message numbers only grow, so the
