@@ -141,9 +141,11 @@ void saiu(unsigned long numero) {
 void avancafila() {
   auto& s = st();
   if (falando()) {
-    while (!s.fila.empty() && s.player->junta(s.fila.front())) {
-      const std::string nome = s.fila.front();
+    while (!s.fila.empty() && s.player->junta(s.fila.front().nome)) {
+      const item it = s.fila.front();
+      const std::string& nome = it.nome;
       s.fila.pop_front();
+      saiu(it.numero);
       anota(registro::iniciado, nome);
       texto::iniciou(nome, false);
     }
