@@ -94,6 +94,8 @@ TEST_P(Leitor, ListasEBotoes) {
   mplib::limpadiario();
   roteiro::tecla(&f, Qt::Key_Down);
   roteiro::tecla(&f, Qt::Key_Return);
+  // Keys typed before the question began do not answer it: the name list is walked once heard.
+  mplib::esperacalado();
   roteiro::tecla(&f, Qt::Key_Down);
   mplib::esperacalado();
   EXPECT_EQ(roteiro::enfileirados(),
