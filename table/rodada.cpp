@@ -108,7 +108,9 @@ void tdomino::saida() {
 void tdomino::jogahumano(int r) {
   const bool turno = ed() == edicao::zumbar;
   if (turno && !suavez) return;
-  if (emjogo_ > 0) return;
+  // A won match is over until the next one starts; the earlier edition has no turn flag to
+  // keep a late key off its table.
+  if (emjogo_ > 0 || fimdepartida) return;
   emjogo marca(emjogo_);
   tpessdomino* humano = jogador[1];
   const int n = humano->npedras;
@@ -121,7 +123,7 @@ void tdomino::jogahumano(int r) {
 }
 
 void tdomino::jogamaquinas() {
-  if (emjogo_ > 0) return;
+  if (emjogo_ > 0 || fimdepartida) return;
   emjogo marca(emjogo_);
   int s = 1;
   if (jogador[1]->npedras > 0) {
@@ -160,7 +162,7 @@ void tdomino::jogamaquinas() {
 
 void tdomino::clicapedra(tpedradomino* sender) {
   if (ed() == edicao::zumbar && !suavez) return;
-  if (sender == nullptr) return;
+  if (sender == nullptr || fimdepartida) return;
   const int d = sender->dono;
   if (d > 1) return;
   if (d == 1) {

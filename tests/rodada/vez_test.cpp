@@ -117,6 +117,41 @@ TEST_P(vez, JogadaDuranteOFimDaRodadaERecusada) {
   EXPECT_EQ(d->suavez, zumbar());
 }
 
+// Once the match is won nothing more is played on its table: a key or a click that arrives while
+// the play-again window is answered or the window closes (the earlier edition keeps no turn
+// flag) would otherwise play on, end a round that does not count and end the match again.
+TEST_P(vez, NadaSeJogaDepoisDoFimDaPartida) {
+  monta({"bambu", "dardo", "jabuti", "pipoca"}, {"3-1 0-0", "6-6 1-2", "6-3 5-5", "6-4 4-4"});
+  d->jogador[2]->setpontos(3);
+  int fins = 0;
+  d->OnTerminatejogo = [&](tdomino*) { ++fins; };
+  d->OnTerminateRodada = [](tdomino* t) { t->novarodada(); };
+  rodadateste::jogaquieto(*d, pedrade(*d, "3-1"), -1);
+  d->jogamaquinas();
+  mplib::esperacalado();
+  ASSERT_EQ(fins, 1);
+  ASSERT_TRUE(d->fimdepartida);
+  const QStringList placar = d->placar;
+  int namao = 0;
+  for (int s = 1; s <= 4; ++s) namao += d->jogador[s]->npedras;
+  const int namesa = d->namesa;
+  ouve();
+  d->suavez = true;  // even a turn flag left set lets nothing through
+  for (int i = 0; i < 3; ++i) {
+    rodadateste::jogaquieto(*d, pedrade(*d, "0-0"), -1);
+    d->jogamaquinas();
+    d->clicapedra(d->areamesa()->findChild<tpedradomino*>());
+  }
+  mplib::esperacalado();
+  EXPECT_EQ(fins, 1);
+  EXPECT_EQ(d->placar, placar) << d->placar.join('|').toStdString();
+  int depois = 0;
+  for (int s = 1; s <= 4; ++s) depois += d->jogador[s]->npedras;
+  EXPECT_EQ(depois, namao);
+  EXPECT_EQ(d->namesa, namesa);
+  EXPECT_TRUE(ouve().empty());
+}
+
 TEST_P(vez, CliqueNaMesa) {
   // Ends 6 and 6 after the opening; the human holds 6-3 and 6-5, the computer only passes.
   monta({"bambu", "dardo"}, {"6-3 6-5 0-1 3-4", "6-6 0-0 2-2"});
