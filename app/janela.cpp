@@ -1,5 +1,6 @@
 #include "janela.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QMargins>
 #include <QScreen>
@@ -7,6 +8,7 @@
 #include <QString>
 #include <QStyle>
 #include <QTextEdit>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
@@ -26,6 +28,8 @@ class natela : public QObject {
     if (o != w_) return false;
     if (e->type() == QEvent::Show) {
       ajusta();
+    } else if (e->type() == QEvent::WindowActivate) {
+      cedeapergunta();
     } else if (e->type() == QEvent::Move && w_->isVisible() && w_->windowHandle() &&
                w_->windowHandle()->frameMargins() != margens_) {
       // A window manager adds the frame after the window is shown: fit it again once it is known.
@@ -59,6 +63,17 @@ class natela : public QObject {
     const int x = std::max(livre.left(), std::min(lugar_.x(), livre.right() + 1 - largura));
     const int y = std::max(livre.top(), std::min(lugar_.y(), livre.bottom() + 1 - altura));
     if (w_->pos() != QPoint(x, y)) w_->move(x, y);
+  }
+
+  // A window that a question holds behind it takes no keys, yet it can still become the
+  // active one (the scoreboard asked for just as the match ends and the play-again window
+  // asks): the player's keys would then go nowhere, so the question takes the front back.
+  void cedeapergunta() {
+    QWidget* pergunta = QApplication::activeModalWidget();
+    if (!pergunta || !pergunta->isVisible()) return;
+    for (QWidget* p = w_; p; p = p->parentWidget())
+      if (p == pergunta) return;  // its own window or one of its children: not held
+    QTimer::singleShot(0, pergunta, [pergunta] { ativa(pergunta); });
   }
 
   QWidget* w_;

@@ -16,6 +16,7 @@
 
 #include "apoio.h"
 #include "historico.h"
+#include "janela.h"
 #include "lista.h"
 #include "mplib.h"
 #include "pedradomino.h"
@@ -221,6 +222,32 @@ TEST_F(Janelas, ControlesCrescemComAFonte) {
     }
   }
   QApplication::setFont(antes);
+}
+
+// The scoreboard that becomes active behind the play-again window (asked for just as the match
+// ends) takes no keys while the question is up: the question takes the front back and the
+// player's Enter answers it.
+TEST_F(Janelas, PerguntaRetomaAFrenteDeUmaJanelaQueElaPrende) {
+  QWidget jogo;
+  jogo.resize(100, 100);
+  jogo.show();
+  TForm3 f3;
+  f3.volta = &jogo;
+  f3.setParent(&jogo, f3.windowFlags());
+  f3.show();
+  ASSERT_TRUE(roteiro::ativa(&f3));
+  TForm2 f2(edicao::zumbar);
+  bool retomou = false;
+  const int r = executa(&f2, [&] {
+    janela::ativa(&f3);
+    retomou = roteiro::ate([&] { return f2.isActiveWindow(); });
+    roteiro::tecla(&f2, Qt::Key_Return);
+  });
+  EXPECT_TRUE(retomou);
+  EXPECT_EQ(r, 1);
+  // Once the question is answered nothing holds the scoreboard: it can be brought back.
+  janela::ativa(&f3);
+  EXPECT_TRUE(roteiro::ate([&] { return f3.isActiveWindow(); }));
 }
 
 TEST_F(Janelas, PlacarSoSeEsconde) {

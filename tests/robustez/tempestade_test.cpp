@@ -142,10 +142,14 @@ class jogador : public QObject {
     if (!a || !mplib::calado() || v_.emjogada()) return;
     if (a == f2_) return QTest::keyClick(a->windowHandle(), Qt::Key_Return);
     // The storm's Alt+P brings the scoreboard to the front; to go on playing, a person puts it
-    // away with its Ok button.
+    // away with its Ok button. The click goes through its window, as a person's does: sent to
+    // the button itself it would pass the play-again window's modality, which a real click
+    // cannot, and hand the front to the game window behind the question.
     if (a == j_->Form3 && a->isVisible()) {
       ++placaresfechados;
-      return QTest::mouseClick(j_->Form3->cmdok, Qt::LeftButton);
+      QPushButton* ok = j_->Form3->cmdok;
+      return QTest::mouseClick(a->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                               ok->mapTo(a, ok->rect().center()));
     }
     if (a != j_ || movendo_) return;
     tdomino* dom = j_->dom;
