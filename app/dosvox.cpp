@@ -29,14 +29,18 @@ struct linha {
   std::size_t proxima;  // offset of the next line
 };
 
+// Lines end in CRLF, LF or a lone CR, as the platform's own reader takes them.
 std::vector<linha> separa(const std::string& t) {
   std::vector<linha> ls;
   std::size_t i = 0;
   while (i < t.size()) {
-    std::size_t nl = t.find('\n', i);
-    std::size_t fim = nl == std::string::npos ? t.size() : nl;
-    std::size_t proxima = nl == std::string::npos ? t.size() : nl + 1;
-    if (fim > i && t[fim - 1] == '\r') --fim;
+    std::size_t fim = t.find_first_of("\r\n", i);
+    if (fim == std::string::npos) {
+      ls.push_back({i, t.size(), t.size()});
+      break;
+    }
+    std::size_t proxima = fim + 1;
+    if (t[fim] == '\r' && proxima < t.size() && t[proxima] == '\n') ++proxima;
     ls.push_back({i, fim, proxima});
     i = proxima;
   }
@@ -80,12 +84,14 @@ bool comentario(const std::string& s) {
   return !a.empty() && a[0] == ';';
 }
 
-// Where key=value stands: the key part and the offset of the value within the line.
+// Where the value of key=value starts within the line, or nothing when the line is not that
+// key. A line that names the key without "=" is that key with an empty value: its value starts
+// at the end of the line.
 std::optional<std::size_t> igual(const std::string& s, const std::string& chave) {
   if (comentario(s)) return std::nullopt;
   std::size_t p = s.find('=');
-  if (p == std::string::npos || !iguais(apara(s.substr(0, p)), chave)) return std::nullopt;
-  return p;
+  if (!iguais(apara(s.substr(0, p)), chave)) return std::nullopt;
+  return p == std::string::npos ? s.size() : p + 1;
 }
 
 struct achado {
@@ -113,10 +119,12 @@ achado procura(const std::string& t, const std::vector<linha>& ls, const std::st
   return a;
 }
 
+// The file's own line ending, taken from its first line; CRLF when it has no line yet.
 std::string quebra(const std::string& t) {
-  std::size_t nl = t.find('\n');
-  if (nl != std::string::npos && (nl == 0 || t[nl - 1] != '\r')) return "\n";
-  return "\r\n";
+  std::size_t f = t.find_first_of("\r\n");
+  if (f == std::string::npos) return "\r\n";
+  if (t[f] == '\n') return "\n";
+  return f + 1 < t.size() && t[f + 1] == '\n' ? "\r\n" : "\r";
 }
 
 }  // namespace
@@ -127,7 +135,7 @@ std::optional<std::string> levalor(const std::string& t, const std::string& seca
   achado a = procura(t, ls, secao, chave);
   if (!a.chave) return std::nullopt;
   std::string s = texto(t, ls[*a.chave]);
-  std::string v = apara(s.substr(*igual(s, chave) + 1));
+  std::string v = apara(s.substr(*igual(s, chave)));
   if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
     v = v.substr(1, v.size() - 2);
   return v;
@@ -140,9 +148,14 @@ std::string escrevevalor(const std::string& t, const std::string& secao, const s
   std::string eol = quebra(t);
   if (a.chave) {
     const linha& l = ls[*a.chave];
-    std::size_t p = l.inicio + *igual(texto(t, l), chave) + 1;
+    const std::string s = texto(t, l);
+    std::size_t p = l.inicio + *igual(s, chave);
     if (l.inicio == 0 && t.rfind("\xEF\xBB\xBF", 0) == 0) p += 3;
-    return t.substr(0, p) + valor + t.substr(l.fim);
+    if (s.find('=') != std::string::npos) return t.substr(0, p) + valor + t.substr(l.fim);
+    // The key alone on its line: it gets its "=" right after its name.
+    std::size_t nome = l.fim;
+    while (nome > l.inicio && espaco(t[nome - 1])) --nome;
+    return t.substr(0, nome) + "=" + valor + t.substr(l.fim);
   }
   std::string nova = chave + "=" + valor + eol;
   if (a.secao) {
@@ -152,11 +165,11 @@ std::string escrevevalor(const std::string& t, const std::string& secao, const s
     for (std::size_t i = *a.secao; i < a.fimsecao; ++i)
       if (!apara(texto(t, ls[i])).empty()) ultima = i;
     const linha& l = ls[ultima];
-    if (l.proxima == t.size() && t.back() != '\n') return t + eol + nova;
+    if (l.proxima == l.fim) return t + eol + nova;  // the last line has no ending
     return t.substr(0, l.proxima) + nova + t.substr(l.proxima);
   }
   std::string r = t;
-  if (!r.empty() && r.back() != '\n') r += eol;
+  if (!r.empty() && r.back() != '\n' && r.back() != '\r') r += eol;
   return r + "[" + secao + "]" + eol + nova;
 }
 

@@ -18,13 +18,15 @@ std::string caminhopadrao();
 
 // The value of a key in a section (names compared ignoring case, spaces around names and
 // values dropped), or nothing when the section or the key is missing. The first section of
-// that name and the first key in it count.
+// that name and the first key in it count. As the platform reads the file, lines end in CRLF,
+// LF or a lone CR, and a line that holds a key without "=" gives that key an empty value.
 std::optional<std::string> levalor(const std::string& texto, const std::string& secao,
                                    const std::string& chave);
 
-// The file's text with key=valor written into the section: in place when the key is there,
-// else after the section's last line, else in a new section at the end. New lines use the
-// file's own line ending (CRLF when it has none yet).
+// The file's text with key=valor written into the section: in place when the key is there
+// (a key alone on its line gets "=" and the value), else after the section's last line, else
+// in a new section at the end. New lines use the file's own line ending (CRLF when it has
+// none yet).
 std::string escrevevalor(const std::string& texto, const std::string& secao,
                          const std::string& chave, const std::string& valor);
 

@@ -80,8 +80,26 @@ std::vector<caso> casos() {
       {"ultima linha sem quebra: a quebra vem antes da chave nova", "[progjogos]\njogo25=a",
        "[progjogos]\njogo25=a\njogo26=" + E + "\n", dosvox::resultado::escrito, "jogo26"},
       {"ultima linha terminada so por CR: a chave nova numa linha propria",
-       "[progjogos]\r\njogo25=a\r", "[progjogos]\r\njogo25=a\r\r\njogo26=" + E + "\r\n",
+       "[progjogos]\r\njogo25=a\r", "[progjogos]\r\njogo25=a\rjogo26=" + E + "\r\n",
        dosvox::resultado::escrito, "jogo26"},
+      {"chave sem '=' e uma chave vazia: a linha dela recebe a entrada",
+       "[progjogos]\r\njogo25\r\njogo26=y,c:\\xadrez.exe,-a,Xadrez\r\n",
+       "[progjogos]\r\njogo25=" + E + "\r\njogo26=y,c:\\xadrez.exe,-a,Xadrez\r\n",
+       dosvox::resultado::escrito, "jogo25"},
+      {"chave sem '=' com espacos, depois de outro jogo", "[progjogos]\njogo25=a\n  JOGO26  \n",
+       "[progjogos]\njogo25=a\n  JOGO26=" + E + "\n", dosvox::resultado::escrito, "jogo26"},
+      {"chave sem '=' na ultima linha, sem quebra", "[progjogos]\r\njogo25",
+       "[progjogos]\r\njogo25=" + E, dosvox::resultado::escrito, "jogo25"},
+      {"linhas terminadas so por CR: lidas uma a uma, a chave nova com CR",
+       "[progjogos]\rjogo25=a\rjogo26=b\r[outra]\rjogo27=nao conta\r",
+       "[progjogos]\rjogo25=a\rjogo26=b\rjogo27=" + E + "\r[outra]\rjogo27=nao conta\r",
+       dosvox::resultado::escrito, "jogo27"},
+      {"linhas terminadas so por CR com a entrada ja la: nada escrito",
+       "[geral]\rvoz=1\r[progjogos]\rjogo25=a\rjogo26=" + E + "\r",
+       "[geral]\rvoz=1\r[progjogos]\rjogo25=a\rjogo26=" + E + "\r",
+       dosvox::resultado::jaregistrado, ""},
+      {"sem secao num arquivo de CRs: a secao nova com CR", "[geral]\rvoz=1\r",
+       "[geral]\rvoz=1\r[progjogos]\rjogo25=" + E + "\r", dosvox::resultado::escrito, "jogo25"},
       {"linhas em branco antes da secao seguinte ficam onde estao",
        "[progjogos]\njogo25=a\n\n[outra]\njogo26=nao conta\n",
        "[progjogos]\njogo25=a\njogo26=" + E + "\n\n[outra]\njogo26=nao conta\n",
@@ -158,6 +176,27 @@ TEST(Dosvox, LeValor) {
   EXPECT_FALSE(dosvox::levalor(t, "c", "k"));
   EXPECT_EQ(dosvox::levalor("\xEF\xBB\xBF[a]\nk=\"entre aspas\"\n", "a", "k").value_or("?"),
             "entre aspas");
+}
+
+TEST(Dosvox, ChaveSemIgualEVaziaEDepoisDelaNadaConta) {
+  const std::string t = "[a]\r\n  k  \r\nk=depois\r\n";
+  ASSERT_TRUE(dosvox::levalor(t, "a", "k"));
+  EXPECT_EQ(*dosvox::levalor(t, "a", "k"), "");
+  EXPECT_FALSE(dosvox::levalor("[a]\r\n;k\r\n", "a", "k"));
+  EXPECT_FALSE(dosvox::levalor("[a]\r\n[k]\r\n", "a", "k"));
+}
+
+TEST(Dosvox, CadaFimDeLinhaSeparaLinhas) {
+  for (const char* fim : {"\r\n", "\n", "\r"}) {
+    SCOPED_TRACE(testing::PrintToString(std::string(fim)));
+    const std::string f = fim;
+    const std::string t = "[a]" + f + "k=1" + f + "[b]" + f + "k=2" + f + "j=3";
+    EXPECT_EQ(dosvox::levalor(t, "a", "k").value_or("?"), "1");
+    EXPECT_EQ(dosvox::levalor(t, "b", "k").value_or("?"), "2");
+    EXPECT_EQ(dosvox::levalor(t, "b", "j").value_or("?"), "3");
+    EXPECT_FALSE(dosvox::levalor(t, "a", "j"));
+    EXPECT_EQ(dosvox::escrevevalor(t, "a", "k", "9"), "[a]" + f + "k=9" + f + "[b]" + f + "k=2" + f + "j=3");
+  }
 }
 
 TEST(Dosvox, CaminhoPadraoForaDoWindowsENenhum) {
