@@ -1,6 +1,7 @@
 // Hand-off with the screen reader of the speech environment: its window is closed while the
 // game speaks, and the marker file tells the environment that the game holds the voice.
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -16,8 +17,10 @@ namespace mplib {
 namespace {
 
 constexpr const char* janelaleitor = "monitvox";
-// A reader window that ignores the close request must not hang the game at start-up.
-constexpr int tentativas = 50;
+// A window asked to close stays findable until its own thread handles the request, which takes
+// many rounds of this loop, and a reader window may ignore the request altogether: the search is
+// bounded by time, so that every window gets its turn and the start still cannot hang.
+constexpr auto limiteleitor = std::chrono::seconds(1);
 
 class buscanada : public buscajanela {
  public:
@@ -73,7 +76,8 @@ void defineleitor(std::unique_ptr<buscajanela> b, std::string marcador) {
 void calaleitor() {
   if (edicaoatual() == edicao::zumbarino) return;
   auto& l = ld();
-  for (int i = 0; i < tentativas && l.busca->existe(janelaleitor); ++i)
+  const auto fim = std::chrono::steady_clock::now() + limiteleitor;
+  while (l.busca->existe(janelaleitor) && std::chrono::steady_clock::now() < fim)
     l.busca->pedefechar(janelaleitor);
   if (l.marcador.empty()) return;
   // Errors are ignored: the game plays on without the environment.
