@@ -3,7 +3,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
-#include <cstdlib>
+#include <QtGlobal>
 
 #include "mplib.h"
 
@@ -54,12 +54,13 @@ class tocadormixer : public tocador {
   // silent driver and says so once, and the music then plays on that driver like the voice.
   bool abreaudio(std::string& erro) {
     if (aberto_) return true;
-    setenv("SDL_SOUNDFONTS", "/usr/share/sounds/sf2/TimGM6mb.sf2", 0);
+    if (!qEnvironmentVariableIsSet("SDL_SOUNDFONTS"))
+      qputenv("SDL_SOUNDFONTS", "/usr/share/sounds/sf2/TimGM6mb.sf2");
     if (!mplib::abreaudio()) {
       erro = SDL_GetError();
       return false;
     }
-    Mix_Init(MIX_INIT_MID);
+    Mix_Init(MIX_INIT_MID | MIX_INIT_OGG);
     aberto_ = true;
     return true;
   }

@@ -21,4 +21,12 @@ class tocador {
 // soundfont unless SDL_SOUNDFONTS says otherwise.
 std::unique_ptr<tocador> tocadorsdl();
 
+// The tune's file in the working folder: the MIDI file on Linux; on Windows the same tune
+// rendered at build time to OGG, which SDL_mixer plays without a MIDI device.
+#ifdef _WIN32
+inline constexpr const char* tema = "dom.ogg";
+#else
+inline constexpr const char* tema = "dom.mid";
+#endif
+
 }  // namespace musica

@@ -1,6 +1,7 @@
 #include "programa.h"
 
 #include <QApplication>
+#include <QtGlobal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -75,7 +76,7 @@ int principal(int argc, char** argv, edicao e) {
   QApplication::setApplicationName(e == edicao::zumbarino ? "zumbarino" : "zumbar");
   // SDL would turn SIGTERM and SIGINT into events nobody reads, and the game could then not be
   // stopped from outside (a logout, a terminal's Ctrl+C).
-  setenv("SDL_NO_SIGNAL_HANDLERS", "1", 0);
+  if (!qEnvironmentVariableIsSet("SDL_NO_SIGNAL_HANDLERS")) qputenv("SDL_NO_SIGNAL_HANDLERS", "1");
   mplib::defineedicao(e);
   // With a screen reader the sentences are said by the desktop's speech service, one voice
   // after the other with the screen reader's.

@@ -24,7 +24,7 @@ struct ambiente {
   std::function<void(const std::string&)> avisa;  // a message box by default
   std::function<void()> encerra;                  // ends the event loop with code 0 by default
   std::unique_ptr<musica::tocador> mmp2;          // the earlier edition's music; SDL by default
-  std::string arquivomusica = "dom.mid";
+  std::string arquivomusica = musica::tema;
 };
 ambiente ambientepadrao();
 

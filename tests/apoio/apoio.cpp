@@ -1,8 +1,11 @@
 #include "apoio.h"
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -71,9 +74,10 @@ bool escrevewav(const std::string& caminho, int ms, bool tom) {
 }
 
 pastaclipes::pastaclipes(const std::vector<std::string>& nomes, int ms) {
-  std::string modelo = (std::filesystem::temp_directory_path() / "clipesXXXXXX").string();
-  if (!mkdtemp(modelo.data())) throw std::runtime_error("could not create a temporary folder");
-  pasta_ = modelo;
+  QTemporaryDir d(QDir::tempPath() + QStringLiteral("/clipesXXXXXX"));
+  if (!d.isValid()) throw std::runtime_error("could not create a temporary folder");
+  d.setAutoRemove(false);  // removed by the destructor, after leaving it
+  pasta_ = d.path().toStdString();
   anterior_ = std::filesystem::current_path().string();
   for (const auto& n : nomes) poe(n, ms);
   std::filesystem::current_path(pasta_);
@@ -103,7 +107,13 @@ std::string pastaclipes::caminho(const std::string& nome) const {
   return (std::filesystem::path(pasta_) / nome).string();
 }
 
-bool root() { return geteuid() == 0; }
+bool root() {
+#ifdef _WIN32
+  return false;  // no account there reads a file whatever its permissions
+#else
+  return geteuid() == 0;
+#endif
+}
 
 void comoninguem() {
   const ::testing::TestInfo* t = ::testing::UnitTest::GetInstance()->current_test_info();

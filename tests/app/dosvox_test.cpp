@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -18,18 +20,10 @@ const std::string E = dosvox::entrada;
 
 class pastatemp {
  public:
-  pastatemp() {
-    std::string m = (fs::temp_directory_path() / "dosvoxXXXXXX").string();
-    if (mkdtemp(m.data())) p_ = m;
-  }
-  ~pastatemp() {
-    std::error_code e;
-    fs::remove_all(p_, e);
-  }
-  std::string operator/(const std::string& n) const { return (fs::path(p_) / n).string(); }
+  std::string operator/(const std::string& n) const { return d_.filePath(QString::fromStdString(n)).toStdString(); }
 
  private:
-  std::string p_;
+  QTemporaryDir d_;
 };
 
 void grava(const std::string& caminho, const std::string& texto) {

@@ -124,6 +124,9 @@ class jogador : public QObject {
   void selecao() {
     TForm1* f = p_.Form1.get();
     const QString rotulo = f->label1->text();
+    // Not asked yet: the window's first activation has not run (on Windows the driver's timer
+    // can come first), and no player answers before the question.
+    if (f->lstnum->isVisible() && rotulo != QStringLiteral("Quantos jogadores?")) return;
     if (dialogo.empty() || dialogo.back() != rotulo.toStdString())
       dialogo.push_back(rotulo.toStdString());
     if (f->lstnum->isVisible()) {
@@ -406,7 +409,8 @@ void partidacompleta(edicao e) {
     EXPECT_TRUE(musica.empty());
   } else {
     EXPECT_FALSE(std::filesystem::exists(marcador));
-    EXPECT_EQ(musica, (strings{"toca dom.mid", "para", "toca dom.mid", "para"}));
+    const std::string toca = std::string("toca ") + musica::tema;
+    EXPECT_EQ(musica, (strings{toca, "para", toca, "para"}));
   }
   tdomino::sementefixa(std::nullopt);
   mplib::reinicia();

@@ -277,7 +277,7 @@ TEST_F(Selecao, FonteDaAreaDeTrabalhoELinhasQueASeguem) {
 }
 
 TEST(Musica, OTemaDoJogoTocaPeloSdl) {
-  const std::string tema = ZUMBAR_VOZ "/dom.mid";
+  const std::string tema = std::string(ZUMBAR_VOZ "/") + musica::tema;
   if (!std::filesystem::exists(tema)) GTEST_SKIP() << "the recordings are not built: " << tema;
   auto m = musica::tocadorsdl();
   std::string erro;

@@ -1,14 +1,18 @@
 #include "apoiorobustez.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -16,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 
 #include "lista.h"
@@ -78,7 +83,7 @@ bool estraga(apoio::pastaclipes& p, const std::string& nome, dano d) {
       return std::filesystem::create_directory(caminho);
     case dano::ilegivel: {
       p.poe(nome, 50);
-      chmod(caminho.c_str(), 0);
+      std::filesystem::permissions(caminho, std::filesystem::perms::none);
       std::ifstream f(caminho, std::ios::binary);
       return !f.is_open();
     }
@@ -100,12 +105,15 @@ bool estraga(apoio::pastaclipes& p, const std::string& nome, dano d) {
 
 capturaerro::capturaerro() {
   std::fflush(stderr);
-  char modelo[] = "/tmp/erroXXXXXX";
-  arquivo_ = mkstemp(modelo);
-  if (arquivo_ < 0) return;
-  unlink(modelo);
+  QTemporaryFile t(QDir::tempPath() + QStringLiteral("/erroXXXXXX"));
+  if (!t.open()) return;
+  t.setAutoRemove(false);
+  caminho_ = t.fileName().toStdString();
+  t.close();
+  arquivo_ = std::fopen(caminho_.c_str(), "wb");
+  if (!arquivo_) return;
   salvo_ = dup(2);
-  dup2(arquivo_, 2);
+  dup2(fileno(arquivo_), 2);
 }
 
 capturaerro::~capturaerro() {
@@ -114,22 +122,16 @@ capturaerro::~capturaerro() {
     dup2(salvo_, 2);
     close(salvo_);
   }
-  if (arquivo_ >= 0) close(arquivo_);
+  if (arquivo_) std::fclose(arquivo_);
+  std::error_code e;
+  if (!caminho_.empty()) std::filesystem::remove(caminho_, e);
 }
 
 std::string capturaerro::texto() const {
   std::fflush(stderr);
-  std::string r;
-  if (arquivo_ < 0) return r;
-  char buf[4096];
-  off_t pos = 0;
-  for (;;) {
-    const ssize_t n = pread(arquivo_, buf, sizeof buf, pos);
-    if (n <= 0) break;
-    r.append(buf, static_cast<std::size_t>(n));
-    pos += n;
-  }
-  return r;
+  if (!arquivo_) return std::string();
+  std::ifstream f(caminho_, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
 int relatos(const std::string& saida, const std::string& nome) {
@@ -244,6 +246,9 @@ class condutor : public QObject {
 
   void selecao() {
     TForm1* f = p_.Form1.get();
+    // Not asked yet: the window's first activation has not run (on Windows the driver's timer
+    // can come first), and no player answers before the question.
+    if (f->lstnum->isVisible() && f->label1->text() != QStringLiteral("Quantos jogadores?")) return;
     if (f->lstnum->isVisible()) {
       if (f->lstnum->currentRow() < r_.jogadores - 2) return tecla(Qt::Key_Down);
       return tecla(Qt::Key_Return);

@@ -3,6 +3,7 @@
 // watch on the table that checks every move, and whole runs of the program driven by keys.
 
 #include <QStringList>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -34,7 +35,8 @@ class capturaerro {
 
  private:
   int salvo_ = -1;
-  int arquivo_ = -1;
+  std::FILE* arquivo_ = nullptr;  // stderr's file while it lives
+  std::string caminho_;
 };
 
 // How many lines of the queue's failure report name this clip.

@@ -1,7 +1,5 @@
 // Clips that exist but cannot be played must never silence the game for good.
 
-#include <sys/stat.h>
-
 #include <filesystem>
 #include <fstream>
 
@@ -54,7 +52,7 @@ class ruins : public fila, public ::testing::WithParamInterface<std::tuple<defei
         return true;
       case defeito::ilegivel: {
         pasta().poe(nome, 200);
-        chmod(pasta().caminho(nome).c_str(), 0);
+        std::filesystem::permissions(pasta().caminho(nome), std::filesystem::perms::none);
         std::ifstream f(pasta().caminho(nome), std::ios::binary);
         return !f.is_open();
       }

@@ -20,8 +20,9 @@ saida roda(const QStringList& args) {
   QProcess p;
   p.start(TORNEIO, args);
   EXPECT_TRUE(p.waitForFinished(120000));
-  return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-          QString::fromUtf8(p.readAllStandardError())};
+  // On Windows a program's text output ends its lines in CRLF.
+  return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()).replace("\r\n", "\n"),
+          QString::fromUtf8(p.readAllStandardError()).replace("\r\n", "\n")};
 }
 
 TEST(torneio, LinhaDeComandoErradaDaUsoECodigo2) {

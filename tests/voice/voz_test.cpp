@@ -19,6 +19,9 @@ const QString pasta = QStringLiteral(ZUMBAR_VOZ);
 std::set<std::string> esperados() {
   std::set<std::string> s(nomes::catalogo().begin(), nomes::catalogo().end());
   s.insert("dom.mid");
+#ifdef _WIN32
+  s.insert("dom.ogg");  // the tune as Windows plays it
+#endif
   return s;
 }
 

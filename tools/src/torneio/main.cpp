@@ -37,19 +37,19 @@ int main(int argc, char** argv) {
     return 2;
   }
   // No display, no sound card and no clip files: nothing waits and nothing is heard.
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  qputenv("SDL_AUDIODRIVER", "dummy");
   // Qt's own event dispatcher: every wait for the voice processes events once, and the glib one
   // costs several times more per call.
-  setenv("QT_NO_GLIB", "1", 1);
+  qputenv("QT_NO_GLIB", "1");
   QTemporaryDir vazia;
   if (!vazia.isValid() || !QDir::setCurrent(vazia.path())) {
     std::fprintf(stderr, "torneio: cannot make an empty working folder\n");
     return 1;
   }
   // Qt wants a private runtime folder and complains on stderr without one.
-  if (std::getenv("XDG_RUNTIME_DIR") == nullptr)
-    setenv("XDG_RUNTIME_DIR", vazia.path().toLocal8Bit().constData(), 1);
+  if (!qEnvironmentVariableIsSet("XDG_RUNTIME_DIR"))
+    qputenv("XDG_RUNTIME_DIR", vazia.path().toLocal8Bit());
   mplib::defineedicao(edicao::zumbar);
   mplib::usatocador(mplib::tocadorsemsom());
   mplib::mudo = true;
