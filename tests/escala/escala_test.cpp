@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QScreen>
@@ -178,8 +179,10 @@ TEST_F(Escala2, NameListScrollsToEveryName) {
 
 // The screen and the scale are set before the application object exists.
 int main(int argc, char** argv) {
-  QTemporaryDir pasta;
-  const QString tela = pasta.filePath("tela.json");
+  // Beside the test and named relatively: the platform's arguments are split at colons, and a
+  // Windows path has one after its drive letter.
+  QTemporaryDir pasta(QDir::currentPath() + QStringLiteral("/telaXXXXXX"));
+  const QString tela = QDir::current().relativeFilePath(pasta.filePath("tela.json"));
   QFile f(tela);
   if (!pasta.isValid() || !f.open(QIODevice::WriteOnly) ||
       f.write(R"({"screens":[{"name":"laptop","x":0,"y":0,"width":1366,"height":768,)"
