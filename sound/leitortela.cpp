@@ -32,8 +32,9 @@ bool ativo = false;
 class vigiadbus : public QObject {
   Q_OBJECT
  public slots:
-  void mudou(const QString& interface, const QVariantMap& props, const QStringList&) {
-    if (interface != QLatin1String("org.a11y.Status")) return;
+  // Not "interface", which Windows' headers define as a macro.
+  void mudou(const QString& interfacedbus, const QVariantMap& props, const QStringList&) {
+    if (interfacedbus != QLatin1String("org.a11y.Status")) return;
     const auto i = props.find(QStringLiteral("ScreenReaderEnabled"));
     if (i != props.end()) defineleitorativo(i->toBool());
   }
