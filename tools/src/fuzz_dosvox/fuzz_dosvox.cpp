@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -48,6 +49,18 @@ bool valorvazio(std::string v) {
   return v.size() == 2 && (v == "\"\"" || v == "''");
 }
 
+bool terminasemcaixa(const std::string& s, const std::string& p) {
+  if (s.size() < p.size()) return false;
+  for (std::size_t i = 0; i < p.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(s[s.size() - p.size() + i])) !=
+        std::tolower(static_cast<unsigned char>(p[i])))
+      return false;
+  return true;
+}
+
+// LF, or a lone CR, which also ends a line.
+bool fimdelinha(char c) { return c == '\n' || c == '\r'; }
+
 bool comeca(const std::string& s, const std::string& p) { return s.compare(0, p.size(), p) == 0; }
 
 bool termina(const std::string& s, const std::string& p) {
@@ -71,13 +84,26 @@ bool sotocouachave(const std::string& antes, const std::string& depois, const st
       if (velho.find('\n') == std::string::npos && valorvazio(velho)) return true;
     }
 
+    // In place: a line that held the key alone, without "=", which reads as an empty value.
+    // Keys are found whatever their case, and the line keeps the key as it was written.
+    if (terminasemcaixa(frente, chave + "=")) {
+      const std::string chavesem = frente.substr(0, frente.size() - 1);
+      if (antes.size() >= chavesem.size() + tras.size() && comeca(antes, chavesem) &&
+          termina(antes, tras)) {
+        const std::string velho =
+            antes.substr(chavesem.size(), antes.size() - chavesem.size() - tras.size());
+        if (velho.find_first_of("\r\n=") == std::string::npos && valorvazio(velho)) return true;
+      }
+    }
+
     // A new line of its own.
     const std::string inicio = chave + "=";
     if (e < inicio.size() || depois.compare(e - inicio.size(), inicio.size(), inicio) != 0)
       continue;
     std::size_t a = e - inicio.size();
-    if (a > 0 && depois[a - 1] != '\n') continue;  // it must start a line
-    for (const std::string eol : {"\r\n", "\n"}) {
+    if (a > 0 && !fimdelinha(depois[a - 1])) continue;  // it must start a line
+    // A file whose lines end in lone CRs gets its new lines ended the same way.
+    for (const std::string eol : {"\r\n", "\n", "\r"}) {
       if (tras.compare(0, eol.size(), eol) != 0) continue;
       const std::string resto = tras.substr(eol.size());
       const std::string antesdela = depois.substr(0, a);
@@ -85,15 +111,15 @@ bool sotocouachave(const std::string& antes, const std::string& depois, const st
       if (!resto.empty() || !termina(antesdela, eol)) continue;
       // At the very end, after a last line that had no line ending.
       const std::string semfim = antesdela.substr(0, antesdela.size() - eol.size());
-      if (semfim == antes && !antes.empty() && antes.back() != '\n') return true;
+      if (semfim == antes && !antes.empty() && !fimdelinha(antes.back())) return true;
       // Under a new section at the very end, after a line ending of its own when the last
       // line had none.
       const std::string secao = "[progjogos]" + eol;
       if (!termina(antesdela, secao)) continue;
       const std::string semsecao = antesdela.substr(0, antesdela.size() - secao.size());
-      if (semsecao == antes && (antes.empty() || antes.back() == '\n')) return true;
+      if (semsecao == antes && (antes.empty() || fimdelinha(antes.back()))) return true;
       if (termina(semsecao, eol) && semsecao.substr(0, semsecao.size() - eol.size()) == antes &&
-          !antes.empty() && antes.back() != '\n')
+          !antes.empty() && !fimdelinha(antes.back()))
         return true;
     }
   }
