@@ -5,7 +5,14 @@
 #include <QTimer>
 #include <QVariantMap>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
 
 #include "texto.h"
 
@@ -112,15 +119,48 @@ class tocadorfala : public tocador {
   bool conecta() {
     if (c_) return true;
     if (falhou_) return false;
-    char* erro = nullptr;
-    c_ = spd_open2("zumbar", "voz", nullptr, SPD_MODE_THREADED, nullptr, 1, &erro);
+    // A service that accepts the connection and never answers would hold the game silent for
+    // ever: the connection is made on a thread of its own and waited for a few seconds at most.
+    struct abertura {
+      std::mutex m;
+      std::condition_variable cv;
+      SPDConnection* c = nullptr;
+      std::string erro;
+      bool pronta = false;
+      bool largada = false;  // the game stopped waiting: whoever comes last closes it
+    };
+    auto a = std::make_shared<abertura>();
+    std::thread([a] {
+      char* e = nullptr;
+      SPDConnection* c = spd_open2("zumbar", "voz", nullptr, SPD_MODE_THREADED, nullptr, 1, &e);
+      std::lock_guard<std::mutex> l(a->m);
+      if (a->largada) {
+        if (c) spd_close(c);
+      } else {
+        a->c = c;
+        a->erro = e ? e : "no reason given";
+        a->pronta = true;
+        a->cv.notify_all();
+      }
+      std::free(e);
+    }).detach();
+    std::string erro;
+    {
+      std::unique_lock<std::mutex> l(a->m);
+      if (!a->cv.wait_for(l, std::chrono::seconds(3), [&a] { return a->pronta; })) {
+        a->largada = true;
+        erro = "it did not answer within 3 seconds";
+      } else {
+        c_ = a->c;
+        erro = a->erro;
+      }
+    }
     if (!c_) {
       falhou_ = true;
       std::fprintf(stderr,
                    "zumbar: the speech service could not be reached (%s); the voice "
                    "plays its recordings\n",
-                   erro ? erro : "no reason given");
-      std::free(erro);
+                   erro.c_str());
       return false;
     }
     c_->callback_end = terminou;

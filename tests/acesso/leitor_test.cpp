@@ -8,7 +8,15 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QElapsedTimer>
 #include <QTimer>
+#include <cstring>
+
+#ifndef _WIN32
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#endif
 
 #include "apoio.h"
 #include "leitortela.h"
@@ -177,5 +185,40 @@ TEST(LeitorFila, UmaFraseUmaFala) {
   EXPECT_EQ(f->ditos[2], strings{"dardo.wav"});
   mplib::reinicia();
 }
+
+
+#ifndef _WIN32
+// A speech service that takes the connection and never answers (stuck, or still starting) must
+// not hold the game: the voice gives up on it within a few seconds, says so once, and plays its
+// recordings.
+TEST(FalaTravada, AVozDesisteDoServicoEMostraAsGravacoes) {
+  apoio::pastaclipes pasta(5);
+  const std::string caminho = pasta.caminho("fala.sock");
+  const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(s, 0);
+  sockaddr_un end{};
+  end.sun_family = AF_UNIX;
+  ASSERT_LT(caminho.size(), sizeof(end.sun_path));
+  std::strcpy(end.sun_path, caminho.c_str());
+  ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&end), sizeof(end)), 0);
+  ASSERT_EQ(::listen(s, 4), 0);
+  qputenv("SPEECHD_ADDRESS", QByteArray("unix_socket:") + caminho.c_str());
+  mplib::defineleitorativo(true);
+  auto p = mplib::tocadorleitor(mplib::tocadorsemsom());
+  std::string erro;
+  QElapsedTimer t;
+  t.start();
+  const bool abriu = p->abre("inic1.wav", erro);
+  const qint64 ms = t.elapsed();
+  mplib::defineleitorativo(false);
+  qunsetenv("SPEECHD_ADDRESS");
+  ::close(s);
+  EXPECT_LT(ms, 6000);
+  // The recording itself was opened: the clips' player answered, not the service.
+  EXPECT_TRUE(abriu) << erro;
+  ASSERT_TRUE(p->toca(erro)) << erro;
+  EXPECT_TRUE(p->tocando());
+}
+#endif
 
 }  // namespace
