@@ -186,7 +186,8 @@ class enorme : public ::testing::TestWithParam<qual> {};
 // take its size in memory at each opening: it is refused before it is read, said once, and the
 // next clip plays at once.
 TEST_P(enorme, RefusedBeforeItIsReadAndTheNextClipPlays) {
-  apoio::pastaclipes pasta(strings{"bom.wav"});
+  // Long enough to be still playing when asked, however busy the machine.
+  apoio::pastaclipes pasta(strings{"bom.wav"}, 500);
   ASSERT_TRUE(robustez::estraga(pasta, "grande.wav", dano::enorme));
   ASSERT_GT(std::filesystem::file_size(pasta.caminho("grande.wav")), 100u * 1024 * 1024);
   preparasom(edicao::zumbar, GetParam() == qual::sdl, pasta.caminho("calaboca.$$$"));
