@@ -18,6 +18,7 @@
 #include <QWindow>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -36,6 +37,9 @@
 namespace robustez {
 
 namespace {
+
+// The terminal's stderr while a capturaerro holds fd 2: a hung run must still be told there.
+int stderrdotermo = -1;
 
 void poe32(QByteArray& b, int pos, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) b[pos + i] = static_cast<char>((v >> (8 * i)) & 0xff);
@@ -114,10 +118,12 @@ capturaerro::capturaerro() {
   if (!arquivo_) return;
   salvo_ = dup(2);
   dup2(fileno(arquivo_), 2);
+  stderrdotermo = salvo_;
 }
 
 capturaerro::~capturaerro() {
   std::fflush(stderr);
+  if (stderrdotermo == salvo_) stderrdotermo = -1;
   if (salvo_ >= 0) {
     dup2(salvo_, 2);
     close(salvo_);
@@ -211,6 +217,25 @@ struct semmusica : musica::tocador {
   bool tocando() override { return false; }
 };
 
+// The last keys sent, focus moves and window activations, for the report of a hung run.
+std::deque<std::string> rastro;
+
+void rastreia(std::string linha) {
+  linha = std::to_string(mplib::diario().size()) + " " + linha;
+  rastro.push_back(std::move(linha));
+  if (rastro.size() > 60) rastro.pop_front();
+}
+
+std::string descreve(const QObject* o) {
+  if (!o) return "none";
+  std::string r = o->metaObject()->className();
+  if (!o->objectName().isEmpty()) r += " " + o->objectName().toStdString();
+  if (const auto* t = qobject_cast<const tpedradomino*>(o))
+    r += " [" + std::to_string(t->valor1()) + "|" + std::to_string(t->valor2()) + " of " +
+         std::to_string(t->dono) + "]";
+  return r;
+}
+
 // Answers the program by keys, one step every few milliseconds. Each step asks for the next one
 // before it acts, because an action may hold the stack for a whole match (the game window's
 // modal loop runs inside the key that took the last name) and the steps must go on inside it.
@@ -221,19 +246,40 @@ class condutor : public QObject {
   void comeca() { agenda(); }
   bool fim = false;
 
+  // Where the driver stands, for the report of a hung run.
+  std::string estado() const {
+    const Tfrmjogo* j = p_.frmjogo.get();
+    const auto* t = qobject_cast<const tpedradomino*>(QApplication::focusWidget());
+    return "driver: moving " + std::to_string(movendo_) + ", reported " + std::to_string(relatou_) +
+           ", end list shown " + std::to_string(j->lstqual->isVisible()) + ", seat 1 holds " +
+           std::to_string(j->dom->jogador[1]->npedras) + ", focused tile's owner " +
+           (t ? std::to_string(t->dono) : std::string("-"));
+  }
+
  private:
   void agenda() {
     QTimer::singleShot(2, this, [this] { passo(); });
   }
 
-  void tecla(int k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+  // A key click handles the pending events after each key, timers included, so the next step
+  // would run inside this one: a report group cut in two by a move leaves the hand turned over
+  // and the driver waiting for a focus that never comes back. Only a key whose action holds the
+  // stack (the match, a move, the program's end) lets the steps go on inside it.
+  void tecla(int k, Qt::KeyboardModifiers m = Qt::NoModifier, bool prende = false) {
     QWidget* a = QApplication::activeWindow();
-    if (a && a->windowHandle()) QTest::keyClick(a->windowHandle(), static_cast<Qt::Key>(k), m);
+    rastreia("key " + std::to_string(k) + " to " + descreve(a) + ", focus " +
+             descreve(QApplication::focusWidget()));
+    if (!a || !a->windowHandle()) return;
+    const bool antes = quieto_;
+    quieto_ = !prende;
+    QTest::keyClick(a->windowHandle(), static_cast<Qt::Key>(k), m);
+    quieto_ = antes;
   }
 
   void passo() {
     if (fim) return;
     agenda();
+    if (quieto_) return;
     QWidget* a = QApplication::activeWindow();
     if (!a || !mplib::calado() || mplib::embutidotocando()) return;
     if (a == p_.Form2.get()) return novojogo();
@@ -259,7 +305,7 @@ class condutor : public QObject {
       percorreu_ = true;
     }
     // The last name runs the whole match inside this key.
-    tecla(Qt::Key_Return);
+    tecla(Qt::Key_Return, Qt::NoModifier, true);
   }
 
   void novojogo() {
@@ -273,7 +319,7 @@ class condutor : public QObject {
     }
     if (respondendo_ == 1) {
       respondendo_ = 2;
-      tecla(Qt::Key_Return);
+      tecla(Qt::Key_Return, Qt::NoModifier, true);
     }
   }
 
@@ -310,7 +356,7 @@ class condutor : public QObject {
   void mover() {
     movendo_ = true;
     ++res_.jogadas;
-    tecla(Qt::Key_Return);
+    tecla(Qt::Key_Return, Qt::NoModifier, true);
     movendo_ = false;
   }
 
@@ -319,6 +365,7 @@ class condutor : public QObject {
   resultado& res_;
   bool percorreu_ = false;
   bool movendo_ = false;
+  bool quieto_ = false;  // a key that holds no stack is being sent
   bool relatou_ = false;
   int respondendo_ = 0;
   int escolhas_ = 0;
@@ -339,16 +386,38 @@ resultado jogaprograma(const roteiro& r) {
   // Only the click on taking the focus: the values' sounds would hold the thread for a second.
   for (tpedradomino* t : p.frmjogo->dom->pedra) t->Mute = true;
   vigia v(p.frmjogo->dom);
+  rastro.clear();
+  QObject rastreador;
+  QObject::connect(qApp, &QApplication::focusChanged, &rastreador, [](QWidget* de, QWidget* para) {
+    rastreia("focus " + descreve(de) + " -> " + descreve(para));
+  });
+  QObject::connect(qApp, &QGuiApplication::focusWindowChanged, &rastreador,
+                   [](QWindow* w) { rastreia("window " + descreve(w)); });
   condutor c(p, r, res);
   c.comeca();
   QTimer guarda;
   guarda.setSingleShot(true);
   QObject::connect(&guarda, &QTimer::timeout, [&] {
     QWidget* a = QApplication::activeWindow();
-    std::fprintf(stderr, "the run did not end in %d ms; moves %d, active %s, silent %d\n",
-                 r.limitems, res.jogadas, a ? qPrintable(a->objectName()) : "none",
-                 mplib::calado() ? 1 : 0);
-    std::fflush(stderr);
+    QWidget* f = QApplication::focusWidget();
+    tdomino* dom = p.frmjogo->dom;
+    std::string m =
+        "the run did not end in " + std::to_string(r.limitems) + " ms; moves " +
+        std::to_string(res.jogadas) + ", tiles laid " + std::to_string(v.jogadas) + ", active " +
+        (a ? a->objectName().toStdString() : "none") + ", focus " +
+        (f ? std::string(f->metaObject()->className()) + " " + f->objectName().toStdString()
+           : "none") +
+        ", silent " + (mplib::calado() ? "1" : "0") + ", read-out " +
+        (mplib::embutidotocando() ? "1" : "0") + ", turn " + (dom->suavez ? "1" : "0") +
+        ", on the table " + std::to_string(dom->namesa) + ", match over " +
+        (dom->fimdepartida ? "1" : "0") + "\n" + c.estado() + "\nlast of the journal:";
+    const auto& d = mplib::diario();
+    for (std::size_t i = d.size() > 80 ? d.size() - 80 : 0; i < d.size(); ++i)
+      m += " " + std::to_string(static_cast<int>(d[i].t)) + ":" + d[i].nome;
+    m += "\nlast keys and focus moves (journal size first):\n";
+    for (const auto& l : rastro) m += "  " + l + "\n";
+    const int fd = stderrdotermo >= 0 ? stderrdotermo : 2;
+    if (write(fd, m.data(), m.size()) < 0) std::_Exit(4);
     std::_Exit(3);
   });
   guarda.start(r.limitems);
