@@ -229,10 +229,16 @@ void rastreia(std::string linha) {
 std::string descreve(const QObject* o) {
   if (!o) return "none";
   std::string r = o->metaObject()->className();
-  if (!o->objectName().isEmpty()) r += " " + o->objectName().toStdString();
+  // Piece by piece: the cross-compiler warns of an overlap in a sum appended at once.
+  if (!o->objectName().isEmpty()) r.append(" ").append(o->objectName().toStdString());
   if (const auto* t = qobject_cast<const tpedradomino*>(o))
-    r += " [" + std::to_string(t->valor1()) + "|" + std::to_string(t->valor2()) + " of " +
-         std::to_string(t->dono) + "]";
+    r.append(" [")
+        .append(std::to_string(t->valor1()))
+        .append("|")
+        .append(std::to_string(t->valor2()))
+        .append(" of ")
+        .append(std::to_string(t->dono))
+        .append("]");
   return r;
 }
 
@@ -413,9 +419,9 @@ resultado jogaprograma(const roteiro& r) {
         (dom->fimdepartida ? "1" : "0") + "\n" + c.estado() + "\nlast of the journal:";
     const auto& d = mplib::diario();
     for (std::size_t i = d.size() > 80 ? d.size() - 80 : 0; i < d.size(); ++i)
-      m += " " + std::to_string(static_cast<int>(d[i].t)) + ":" + d[i].nome;
+      m.append(" ").append(std::to_string(static_cast<int>(d[i].t))).append(":").append(d[i].nome);
     m += "\nlast keys and focus moves (journal size first):\n";
-    for (const auto& l : rastro) m += "  " + l + "\n";
+    for (const auto& l : rastro) m.append("  ").append(l).append("\n");
     const int fd = stderrdotermo >= 0 ? stderrdotermo : 2;
     if (write(fd, m.data(), m.size()) < 0) std::_Exit(4);
     std::_Exit(3);
