@@ -11,8 +11,8 @@
 #include <QWindow>
 #include <algorithm>
 
-#include "historico.h"
 #include "guarda.h"
+#include "historico.h"
 #include "janela.h"
 #include "leitortela.h"
 #include "lista.h"
@@ -44,13 +44,12 @@ Tfrmjogo::Tfrmjogo(edicao e, QWidget* owner) : QDialog(owner), edicao_(e) {
   // What the voice says, as text, under the table; F4 opens its history. Its strip is 21 pixels
   // high, or as high as a larger font needs, and the window grows by as much.
   linhafala = new tlinhafala(this);
-  janela::molduradialogo(this, 632, 432 + 2 + std::max(19, linhafala->fontMetrics().height()),
-                         0, 0, true);
+  janela::molduradialogo(this, 632, 432 + 2 + std::max(19, linhafala->fontMetrics().height()), 0, 0,
+                         true);
   arruma();
   setWindowTitle(e == edicao::zumbarino ? QStringLiteral("JOGO") : janela::titulo("mesa de jogo"));
-  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* agora) {
-    mostrafoco(agora);
-  });
+  connect(qApp, &QApplication::focusChanged, this,
+          [this](QWidget*, QWidget* agora) { mostrafoco(agora); });
 
   dom = new tdomino(quadro, e);
   dom->setObjectName("dom");
@@ -148,8 +147,10 @@ bool Tfrmjogo::eventFilter(QObject* alvo, QEvent* e) {
 }
 
 // A report cuts the tile read-out in progress: the newest key is answered at once, and two
-// voices never talk over each other.
+// voices never talk over each other. The help is long: any key stops it, and F2 says it again
+// from the start.
 void Tfrmjogo::FormKeyDown(QKeyEvent* e) {
+  if (!e->isAutoRepeat()) mplib::calaclipe("ajuda.wav");
   switch (e->key()) {
     case Qt::Key_F1:
     case Qt::Key_F3:

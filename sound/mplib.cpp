@@ -32,6 +32,7 @@ struct estado {
   bool criado = false;
   std::deque<item> fila;
   bool tocandoleitura = false;  // the clip playing is one of a read-out
+  std::string tocandonome;      // the clip that started last
   unsigned long numeros = 0;    // the number of the last clip queued; never goes back
   // When the latest clips left the queue, by number, for the windows that ask questions.
   std::deque<std::pair<unsigned long, std::chrono::steady_clock::time_point>> saidas;
@@ -145,6 +146,7 @@ void avancafila() {
       const item it = s.fila.front();
       const std::string& nome = it.nome;
       s.fila.pop_front();
+      s.tocandonome = nome;
       saiu(it.numero);
       anota(registro::iniciado, nome);
       texto::iniciou(nome, false);
@@ -162,6 +164,7 @@ void avancafila() {
   paratimer();
   s.fila.pop_front();
   s.tocandoleitura = it.leitura;
+  s.tocandonome = nome;
   std::string erro;
   if (s.player->abre(nome, erro) && s.player->toca(erro)) {
     anota(registro::iniciado, nome);
@@ -222,6 +225,7 @@ void reinicia() {
   s.escolhido.reset();
   s.fila.clear();
   s.tocandoleitura = false;
+  s.tocandonome.clear();
   s.saidas.clear();
   s.diario.clear();
   s.relatados.clear();
@@ -294,6 +298,26 @@ void calaleitura() {
     s.pausa = true;
   }
   s.tocandoleitura = false;
+  ligatimer();
+  avancafila();
+}
+
+void calaclipe(const std::string& nome) {
+  auto& s = st();
+  if (!s.criado || nome.empty()) return;
+  paratimer();
+  for (auto i = s.fila.begin(); i != s.fila.end();) {
+    if (i->nome == nome) {
+      saiu(i->numero);
+      i = s.fila.erase(i);
+    } else {
+      ++i;
+    }
+  }
+  if (s.tocandonome == nome && falando()) {
+    s.player->para();
+    s.pausa = true;
+  }
   ligatimer();
   avancafila();
 }

@@ -99,6 +99,9 @@ struct som {
 void le(std::vector<som> sons);
 // Cuts the read-out, sounding or waiting; in the earlier edition drops its clips from the queue.
 void calaleitura();
+// Drops every clip of that name from the queue and stops it if it is sounding; the rest of the
+// queue goes on.
+void calaclipe(const std::string& nome);
 // The earlier edition's tile speaks through the queue: falaragora of the first clip, falar of
 // the others, marked as a read-out so that calaleitura drops them and nothing else.
 void falaleitura(const std::vector<std::string>& nomes);

@@ -198,9 +198,9 @@ TEST_F(Janelas, ControlesCrescemComAFonte) {
       QWidget* w;
       int folga;  // what the control needs beside its line of text
     };
-    for (const controle& c : {controle{f2.Label1, 3}, controle{f2.Button1, 8},
-                              controle{f2.Button2, 8}, controle{f3.cmdok, 8},
-                              controle{j.cmdscore, 8}, controle{j.cmdmudo, 2}}) {
+    for (const controle& c :
+         {controle{f2.Label1, 3}, controle{f2.Button1, 8}, controle{f2.Button2, 8},
+          controle{f3.cmdok, 8}, controle{j.cmdscore, 8}, controle{j.cmdmudo, 2}}) {
       SCOPED_TRACE(c.w->objectName().toStdString());
       EXPECT_GE(c.w->height(), linha + c.folga);
       EXPECT_TRUE(c.w->parentWidget()->rect().contains(c.w->geometry()));
@@ -473,6 +473,79 @@ TEST_F(Janelas, AjudaPelaF2) {
     EXPECT_TRUE(mplib::enfileirados().empty()) << roteiro::junta(mplib::enfileirados());
     mplib::mudo = false;
     j.hide();
+  }
+}
+
+// The help lasts half a minute: whatever key comes next (a report, a move of the focus, a digit,
+// a bare modifier as screen readers use to hush) stops it and is answered at once; F2 again says
+// it from the start, once.
+TEST_F(Janelas, AjudaParaComAProximaTecla) {
+  struct caso {
+    const char* nome;
+    int tecla;
+    Qt::KeyboardModifiers mod;
+    const char* depois;  // the first clip of the key's own answer, if it has one
+  };
+  const caso casos[] = {
+      {"F1", Qt::Key_F1, Qt::NoModifier, "namesaha.wav"},
+      {"digit", Qt::Key_6, Qt::NoModifier, nullptr},
+      {"Tab", Qt::Key_Tab, Qt::NoModifier, nullptr},
+      {"Control", Qt::Key_Control, Qt::NoModifier, nullptr},
+      {"F2", Qt::Key_F2, Qt::NoModifier, "ajuda.wav"},
+  };
+  for (edicao e : {edicao::zumbar, edicao::zumbarino}) {
+    for (const caso& c : casos) {
+      SCOPED_TRACE(std::string(e == edicao::zumbar ? "zumbar, " : "zumbarino, ") + c.nome);
+      roteiro::preparasom(e, clipes.caminho("calaboca.$$$"));
+      clipes.poe("ajuda.wav", 20000);
+      Tfrmjogo j(e);
+      j.Tag = 1;
+      j.dom->jogadores = 2;
+      j.dom->jogador[1]->nome = "bambu";
+      j.dom->jogador[2]->nome = "dardo";
+      for (tpedradomino* t : j.dom->pedra) t->Mute = true;
+      j.show();
+      ASSERT_TRUE(roteiro::ativa(&j));
+      j.dom->arrumamaos({"1-6 2-3", "6-6 0-0"});
+      j.dom->saida();
+      j.dom->jogador[1]->pedra(0)->setFocus();
+      ASSERT_TRUE(roteiro::ate(
+          [] { return mplib::calado() && !mplib::falando() && !mplib::embutidotocando(); }));
+
+      mplib::limpadiario();
+      roteiro::tecla(&j, Qt::Key_F2);
+      ASSERT_TRUE(roteiro::ate([] { return mplib::falando(); }));
+      QTest::qWait(100);
+      roteiro::tecla(&j, c.tecla, c.mod);
+      const bool denovo = c.depois && std::string(c.depois) == "ajuda.wav";
+      // The help said again is as long as the first: it is heard starting, then cut here.
+      const auto pronto = [denovo] {
+        if (!denovo) return mplib::calado() && !mplib::embutidotocando();
+        const strings o = ouvidos();
+        return std::count(o.begin(), o.end(), "ajuda.wav") == 2;
+      };
+      QElapsedTimer t;
+      t.start();
+      // Cut, not heard to its end: well within its 20 s however busy the machine.
+      ASSERT_TRUE(roteiro::ate(pronto, 15000)) << roteiro::junta(ouvidos());
+      EXPECT_LT(t.elapsed(), 10000) << "the help went on after the key";
+      if (denovo) {
+        EXPECT_EQ(mplib::nafila(), 0u) << "the help was queued twice";
+        mplib::falaragora();
+      }
+      const strings ouvido = ouvidos();
+      EXPECT_EQ(ouvido.front(), "ajuda.wav");
+      if (c.depois) {
+        ASSERT_GE(ouvido.size(), 2u) << roteiro::junta(ouvido);
+        EXPECT_EQ(ouvido[1], c.depois) << roteiro::junta(ouvido);
+      }
+      if (!denovo) {
+        EXPECT_EQ(std::count(ouvido.begin(), ouvido.end(), "ajuda.wav"), 1)
+            << roteiro::junta(ouvido);
+      }
+      mplib::limpadiario();
+      j.hide();
+    }
   }
 }
 
