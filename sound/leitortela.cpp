@@ -1,9 +1,15 @@
 #include "leitortela.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStandardPaths>
 #include <QStringList>
 #include <QTimer>
 #include <QVariantMap>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -167,9 +173,20 @@ class tocadorfala : public tocador {
     c_->callback_cancel = terminou;
     spd_set_notification_on(c_, SPD_END);
     spd_set_notification_on(c_, SPD_CANCEL);
-    // The words are Portuguese; the voice and rate stay those the player chose for the service.
+    // The words are Portuguese; the voice stays the one the player chose for the service, and
+    // the rate is the screen reader's, which sets its own on its own connection.
     spd_set_language(c_, "pt-BR");
+    if (const std::optional<int> r = ritmoconfigurado()) spd_set_voice_rate(c_, *r);
     return true;
+  }
+
+  static std::optional<int> ritmoconfigurado() {
+    const QString pasta = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (pasta.isEmpty()) return std::nullopt;
+    QFile f(pasta + QStringLiteral("/orca/user-settings.conf"));
+    // A settings file is a few kilobytes; anything far larger is not one.
+    if (!f.open(QIODevice::ReadOnly) || f.size() > 4 * 1024 * 1024) return std::nullopt;
+    return ritmodoleitor(f.readAll());
   }
 
   void envia() {
@@ -198,6 +215,34 @@ class tocadorfala : public tocador {
 #endif
 
 }  // namespace
+
+std::optional<int> ritmodoleitor(const QByteArray& configuracao) {
+  const QJsonDocument d = QJsonDocument::fromJson(configuracao);
+  if (!d.isObject()) return std::nullopt;
+  const QJsonObject raiz = d.object();
+  const QJsonObject geral = raiz.value(QStringLiteral("general")).toObject();
+  // The rate of the default voice: the starting profile's own, or else the general one.
+  const auto ritmo = [](const QJsonObject& o) -> std::optional<double> {
+    const QJsonValue v = o.value(QStringLiteral("voices"))
+                             .toObject()
+                             .value(QStringLiteral("default"))
+                             .toObject()
+                             .value(QStringLiteral("rate"));
+    if (!v.isDouble()) return std::nullopt;
+    return v.toDouble();
+  };
+  QString perfil = QStringLiteral("default");
+  const QJsonArray inicial = geral.value(QStringLiteral("startingProfile")).toArray();
+  if (inicial.size() >= 2 && inicial.at(1).isString()) perfil = inicial.at(1).toString();
+  std::optional<double> r =
+      ritmo(raiz.value(QStringLiteral("profiles")).toObject().value(perfil).toObject());
+  if (!r) r = ritmo(geral);
+  if (!r) return std::nullopt;
+  // The screen reader's scale runs from 0 to 99 with 50 as its middle, the service's from -100
+  // to 100; this is the screen reader's own conversion, cut toward zero as it cuts.
+  const double v = std::clamp(*r, 0.0, 99.0);
+  return static_cast<int>(2 * v - 98);
+}
 
 avisoleitor* avisosleitor() {
   static avisoleitor* a = new avisoleitor;

@@ -5,8 +5,10 @@
 // the buttons). Without a screen reader nothing changes.
 // Thread rule: UI thread only.
 
+#include <QByteArray>
 #include <QObject>
 #include <memory>
+#include <optional>
 
 #include "mplib.h"
 
@@ -31,5 +33,10 @@ avisoleitor* avisosleitor();
 // utterance); effects, and every clip when no screen reader runs, play through clipes.
 // Where the service is missing, everything plays through clipes.
 std::unique_ptr<tocador> tocadorleitor(std::unique_ptr<tocador> clipes);
+
+// The speech rate the player gave the screen reader, from its settings file (the JSON of
+// user-settings.conf), on the speech service's scale of -100 to 100, so that the game's sentences
+// go as fast as the screen reader's own. Nothing when the file does not say.
+std::optional<int> ritmodoleitor(const QByteArray& configuracao);
 
 }  // namespace mplib

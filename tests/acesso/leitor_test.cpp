@@ -5,12 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
-#include <QElapsedTimer>
 #include <QTimer>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 #ifndef _WIN32
 #include <sys/socket.h>
@@ -186,6 +191,126 @@ TEST(LeitorFila, UmaFraseUmaFala) {
   mplib::reinicia();
 }
 
+// The screen reader's settings file gives the rate of its default voice, in its starting
+// profile or else in its general part; the game's sentences take it, on the service's scale.
+TEST(RitmoDoLeitor, DoArquivoDeConfiguracao) {
+  struct caso {
+    const char* nome;
+    const char* json;
+    std::optional<int> ritmo;
+  };
+  const caso casos[] = {
+      {"the default profile", R"({"general": {}, "profiles": {"default": {"voices":
+        {"default": {"established": false, "rate": 75}}}}})",
+       52},
+      {"the general part when the profile has none", R"({"general": {"voices":
+        {"default": {"rate": 30.0}}}, "profiles": {"default": {"profile": ["Default", "default"]}}})",
+       -38},
+      {"the starting profile, not the default one", R"({"general": {"startingProfile":
+        ["Depressa", "depressa"]}, "profiles": {"default": {"voices": {"default": {"rate": 50}}},
+        "depressa": {"voices": {"default": {"rate": 99}}}}})",
+       100},
+      {"the middle of the scale", R"({"general": {"voices": {"default": {"rate": 50}}}})", 2},
+      {"below the scale", R"({"general": {"voices": {"default": {"rate": -20}}}})", -98},
+      {"above the scale", R"({"general": {"voices": {"default": {"rate": 400}}}})", 100},
+      {"a fraction, cut toward zero", R"({"general": {"voices": {"default": {"rate": 10.3}}}})",
+       -77},
+      {"no rate at all", R"({"general": {"voices": {"default": {"family": {}}}}})", std::nullopt},
+      {"a rate that is not a number", R"({"general": {"voices": {"default": {"rate": "fast"}}}})",
+       std::nullopt},
+      {"not JSON", "rate=75", std::nullopt},
+      {"empty", "", std::nullopt},
+  };
+  for (const caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    EXPECT_EQ(mplib::ritmodoleitor(QByteArray(c.json)), c.ritmo);
+  }
+}
+
+#if !defined(_WIN32) && defined(ZUMBAR_SPEECHD)
+// A speech service that says yes to every command, and keeps them.
+class servicofalso {
+ public:
+  explicit servicofalso(const std::string& caminho) {
+    s_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un end{};
+    end.sun_family = AF_UNIX;
+    std::strncpy(end.sun_path, caminho.c_str(), sizeof(end.sun_path) - 1);
+    pronto_ = s_ >= 0 && ::bind(s_, reinterpret_cast<sockaddr*>(&end), sizeof(end)) == 0 &&
+              ::listen(s_, 4) == 0;
+    if (pronto_) t_ = std::thread([this] { atende(); });
+  }
+  ~servicofalso() {
+    ::shutdown(s_, SHUT_RDWR);
+    if (c_ >= 0) ::shutdown(c_, SHUT_RDWR);
+    if (t_.joinable()) t_.join();
+    ::close(s_);
+    if (c_ >= 0) ::close(c_);
+  }
+  bool pronto() const { return pronto_; }
+  strings comandos() {
+    std::lock_guard<std::mutex> l(m_);
+    return comandos_;
+  }
+
+ private:
+  void atende() {
+    c_ = ::accept(s_, nullptr, nullptr);
+    if (c_ < 0) return;
+    std::string linha;
+    char b;
+    while (::read(c_, &b, 1) == 1) {
+      if (b != '\n') {
+        if (b != '\r') linha += b;
+        continue;
+      }
+      {
+        std::lock_guard<std::mutex> l(m_);
+        comandos_.push_back(linha);
+      }
+      linha.clear();
+      const char ok[] = "200 OK\r\n";
+      if (::write(c_, ok, sizeof ok - 1) < 0) return;
+    }
+  }
+
+  int s_ = -1;
+  int c_ = -1;
+  bool pronto_ = false;
+  std::thread t_;
+  std::mutex m_;
+  strings comandos_;
+};
+
+// With the screen reader's rate in its settings, the game's connection asks the service for it.
+TEST(RitmoDoLeitor, AConexaoDaVozPedeORitmo) {
+  apoio::pastaclipes pasta(5);
+  const std::string dados = pasta.caminho("dados");
+  std::filesystem::create_directories(dados + "/orca");
+  std::ofstream(dados + "/orca/user-settings.conf")
+      << R"({"general": {"voices": {"default": {"rate": 80}}}, "profiles": {}})";
+  const QByteArray antes = qgetenv("XDG_DATA_HOME");
+  qputenv("XDG_DATA_HOME", QByteArray::fromStdString(dados));
+  const std::string caminho = pasta.caminho("fala.sock");
+  servicofalso servico(caminho);
+  ASSERT_TRUE(servico.pronto());
+  qputenv("SPEECHD_ADDRESS", QByteArray("unix_socket:") + caminho.c_str());
+  mplib::defineleitorativo(true);
+  {
+    auto p = mplib::tocadorleitor(mplib::tocadorsemsom());
+    std::string erro;
+    EXPECT_TRUE(p->abre("inic1.wav", erro)) << erro;
+    const strings c = servico.comandos();
+    EXPECT_NE(std::find(c.begin(), c.end(), "SET SELF RATE 62"), c.end()) << roteiro::junta(c);
+  }
+  mplib::defineleitorativo(false);
+  qunsetenv("SPEECHD_ADDRESS");
+  if (antes.isNull())
+    qunsetenv("XDG_DATA_HOME");
+  else
+    qputenv("XDG_DATA_HOME", antes);
+}
+#endif
 
 #ifndef _WIN32
 // A speech service that takes the connection and never answers (stuck, or still starting) must
