@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -228,7 +229,8 @@ TEST(RitmoDoLeitor, DoArquivoDeConfiguracao) {
 }
 
 #if !defined(_WIN32) && defined(ZUMBAR_SPEECHD)
-// A speech service that says yes to every command, and keeps them.
+// A speech service that says yes to every command and keeps them, takes the text of each SPEAK
+// as an utterance, and says that an utterance has ended when told to.
 class servicofalso {
  public:
   explicit servicofalso(const std::string& caminho) {
@@ -252,35 +254,95 @@ class servicofalso {
     std::lock_guard<std::mutex> l(m_);
     return comandos_;
   }
+  strings falas() {
+    std::lock_guard<std::mutex> l(m_);
+    return falas_;
+  }
+  // The utterance numbered n (from 1, in the order received) has been said.
+  void termina(int n) { responde("702-" + std::to_string(n) + "\r\n702-1\r\n702 END\r\n"); }
 
  private:
+  void responde(const std::string& r) {
+    std::lock_guard<std::mutex> l(escrita_);
+    if (c_ >= 0 && ::write(c_, r.data(), r.size()) < 0) return;
+  }
+
   void atende() {
     c_ = ::accept(s_, nullptr, nullptr);
     if (c_ < 0) return;
-    std::string linha;
+    std::string linha, texto;
+    bool dados = false;
     char b;
     while (::read(c_, &b, 1) == 1) {
       if (b != '\n') {
         if (b != '\r') linha += b;
         continue;
       }
-      {
-        std::lock_guard<std::mutex> l(m_);
-        comandos_.push_back(linha);
+      if (dados && linha == ".") {
+        dados = false;
+        std::size_t n;
+        {
+          std::lock_guard<std::mutex> l(m_);
+          falas_.push_back(texto);
+          n = falas_.size();
+        }
+        texto.clear();
+        responde("225-" + std::to_string(n) + "\r\n225 OK MESSAGE QUEUED\r\n");
+      } else if (dados) {
+        texto += texto.empty() ? linha : "\n" + linha;
+      } else {
+        {
+          std::lock_guard<std::mutex> l(m_);
+          comandos_.push_back(linha);
+        }
+        dados = linha == "SPEAK" || linha == "speak";
+        responde(dados ? "230 OK RECEIVING DATA\r\n" : "200 OK\r\n");
       }
       linha.clear();
-      const char ok[] = "200 OK\r\n";
-      if (::write(c_, ok, sizeof ok - 1) < 0) return;
     }
   }
 
   int s_ = -1;
-  int c_ = -1;
+  std::atomic<int> c_{-1};
   bool pronto_ = false;
   std::thread t_;
   std::mutex m_;
+  std::mutex escrita_;
   strings comandos_;
+  strings falas_;
 };
+
+// While a screen reader runs, a sentence queued in one handler goes to the service as one
+// utterance in its words; the voice counts as speaking until the service says it has ended,
+// and only then sends the next sentence.
+TEST(FalaPeloServico, UmaFraseUmaFalaAteOFim) {
+  apoio::pastaclipes pasta(1);
+  const std::string caminho = pasta.caminho("fala.sock");
+  servicofalso servico(caminho);
+  ASSERT_TRUE(servico.pronto());
+  qputenv("SPEECHD_ADDRESS", QByteArray("unix_socket:") + caminho.c_str());
+  mplib::reinicia();
+  mplib::usatocador(mplib::tocadorleitor(mplib::tocadorsemsom()));
+  mplib::defineleitorativo(true);
+  for (const char* n : {"namesaha.wav", "3.wav", "e.wav", "5.wav"}) mplib::falar(n);
+  ASSERT_TRUE(roteiro::ate([&] { return servico.falas().size() == 1; }))
+      << roteiro::junta(servico.comandos());
+  EXPECT_EQ(servico.falas()[0], "na mesa há três e cinco");
+  // The next sentence comes while the first is being said.
+  mplib::falar("dardo.wav");
+  QTest::qWait(200);
+  EXPECT_TRUE(mplib::falando()) << "the sentence counted as said before the service said so";
+  EXPECT_EQ(servico.falas().size(), 1u) << "the next sentence went before this one ended";
+  servico.termina(1);
+  ASSERT_TRUE(roteiro::ate([&] { return servico.falas().size() == 2; }));
+  EXPECT_EQ(QString::fromStdString(servico.falas()[1]), texto::falade("dardo.wav")->palavras);
+  servico.termina(2);
+  EXPECT_TRUE(roteiro::ate([] { return mplib::calado(); }));
+  EXPECT_EQ(mplib::iniciados(), (strings{"namesaha.wav", "3.wav", "e.wav", "5.wav", "dardo.wav"}));
+  mplib::defineleitorativo(false);
+  mplib::reinicia();
+  qunsetenv("SPEECHD_ADDRESS");
+}
 
 // With the screen reader's rate in its settings, the game's connection asks the service for it.
 TEST(RitmoDoLeitor, AConexaoDaVozPedeORitmo) {
