@@ -402,7 +402,8 @@ void tocaembutido(const std::string& nome, const QByteArray& wav, bool espera) {
     while (Mix_Playing(canalembutido) != 0)
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
   } else {
-    std::this_thread::sleep_until(e.fim);
+    // Some platforms' sleeps wake a little before their deadline.
+    while (relogio::now() < e.fim) std::this_thread::sleep_until(e.fim);
   }
   anotapartes();
 }
