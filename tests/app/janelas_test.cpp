@@ -436,6 +436,23 @@ TEST_F(Jogo, MudoEPlacarPeloTeclado) {
   EXPECT_EQ(j.Tag, 1);
 }
 
+// A two-player table on screen after its opening, a tile of the hand focused and everything said.
+bool mesaemsilencio(Tfrmjogo& j) {
+  j.Tag = 1;
+  j.dom->jogadores = 2;
+  j.dom->jogador[1]->nome = "bambu";
+  j.dom->jogador[2]->nome = "dardo";
+  for (tpedradomino* t : j.dom->pedra) t->Mute = true;
+  j.show();
+  if (!roteiro::ativa(&j)) return false;
+  j.dom->arrumamaos({"1-6 2-3", "6-6 0-0"});
+  j.dom->saida();
+  j.dom->jogador[1]->pedra(0)->setFocus();
+  // The earlier edition is silent as soon as its queue is empty; its last clip may still play.
+  return roteiro::ate(
+      [] { return mplib::calado() && !mplib::falando() && !mplib::embutidotocando(); });
+}
+
 // F2 reads out the keys in both editions: queued behind what is being said, like every report,
 // and silent while muted.
 TEST_F(Janelas, AjudaPelaF2) {
@@ -444,19 +461,7 @@ TEST_F(Janelas, AjudaPelaF2) {
     roteiro::preparasom(e, clipes.caminho("calaboca.$$$"));
     clipes.poe("palmas.wav", 150);
     Tfrmjogo j(e);
-    j.Tag = 1;
-    j.dom->jogadores = 2;
-    j.dom->jogador[1]->nome = "bambu";
-    j.dom->jogador[2]->nome = "dardo";
-    for (tpedradomino* t : j.dom->pedra) t->Mute = true;
-    j.show();
-    ASSERT_TRUE(roteiro::ativa(&j));
-    j.dom->arrumamaos({"1-6 2-3", "6-6 0-0"});
-    j.dom->saida();
-    j.dom->jogador[1]->pedra(0)->setFocus();
-    // The earlier edition is silent as soon as its queue is empty; its last clip may still play.
-    ASSERT_TRUE(roteiro::ate(
-        [] { return mplib::calado() && !mplib::falando() && !mplib::embutidotocando(); }));
+    ASSERT_TRUE(mesaemsilencio(j));
 
     mplib::limpadiario();
     mplib::falar("palmas.wav");
@@ -499,18 +504,7 @@ TEST_F(Janelas, AjudaParaComAProximaTecla) {
       roteiro::preparasom(e, clipes.caminho("calaboca.$$$"));
       clipes.poe("ajuda.wav", 20000);
       Tfrmjogo j(e);
-      j.Tag = 1;
-      j.dom->jogadores = 2;
-      j.dom->jogador[1]->nome = "bambu";
-      j.dom->jogador[2]->nome = "dardo";
-      for (tpedradomino* t : j.dom->pedra) t->Mute = true;
-      j.show();
-      ASSERT_TRUE(roteiro::ativa(&j));
-      j.dom->arrumamaos({"1-6 2-3", "6-6 0-0"});
-      j.dom->saida();
-      j.dom->jogador[1]->pedra(0)->setFocus();
-      ASSERT_TRUE(roteiro::ate(
-          [] { return mplib::calado() && !mplib::falando() && !mplib::embutidotocando(); }));
+      ASSERT_TRUE(mesaemsilencio(j));
 
       mplib::limpadiario();
       roteiro::tecla(&j, Qt::Key_F2);
