@@ -71,8 +71,18 @@ class tempestade : public QObject {
   // the queue is nearly through, as a person does who hears the answer.
   static bool cabe() { return mplib::nafila() < 4; }
 
+  // A key click handles the pending events after each key, so a storm key can be delivered
+  // inside the click of another, and that one inside a third: under load this nests without end
+  // and overflows the stack (Windows gives the main thread far less of it). A key nested that
+  // deep is simply not sent; keys still come inside a move's waits, as from a keyboard.
   void entrega(int acao) {
-    if (!ativa_) return;
+    if (!ativa_ || profundidade_ >= 4) return;
+    ++profundidade_;
+    entregaagora(acao);
+    --profundidade_;
+  }
+
+  void entregaagora(int acao) {
     QWidget* a = QApplication::activeWindow();
     if (!a || !a->windowHandle()) return;
     const bool dentro = v_.emjogada();
@@ -118,6 +128,7 @@ class tempestade : public QObject {
   std::mt19937 g_;
   QTimer relogio_;
   bool ativa_ = true;
+  int profundidade_ = 0;  // storm keys being sent, one inside another
 };
 
 // Seat 1's player, who keeps the match going under the storm: on its turn it takes the tile its
