@@ -148,11 +148,7 @@ TEST_P(Acesso, DicaDoAssentoEmDuasLinhas) {
 TEST_P(Acesso, TabDaOFocoJaComONome) {
   Tfrmjogo j(GetParam());
   tdomino& d = *j.dom;
-  d.jogadores = 2;
-  d.jogador[1]->nome = "dardo";
-  d.jogador[2]->nome = "bambu";
-  j.show();
-  ASSERT_TRUE(roteiro::ativa(&j));
+  ASSERT_TRUE(roteiro::mesadedois(j, "dardo", "bambu"));
   d.arrumamaos({"3-5 0-1 2-4", "6-6 1-2"});
   d.setviewmao(true);
   d.saida();

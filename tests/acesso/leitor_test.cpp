@@ -68,11 +68,7 @@ class Leitor : public ::testing::TestWithParam<std::tuple<edicao, bool>> {
 TEST_P(Leitor, PedraEmFoco) {
   Tfrmjogo j(ed());
   tdomino& d = *j.dom;
-  d.jogadores = 2;
-  d.jogador[1]->nome = "dardo";
-  d.jogador[2]->nome = "bambu";
-  j.show();
-  ASSERT_TRUE(roteiro::ativa(&j));
+  ASSERT_TRUE(roteiro::mesadedois(j, "dardo", "bambu"));
   d.arrumamaos({"3-5 0-1", "6-6 1-2"});
   d.setviewmao(true);
   d.saida();

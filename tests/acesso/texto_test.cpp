@@ -128,11 +128,7 @@ class Legenda : public ::testing::TestWithParam<edicao> {
 TEST_P(Legenda, LinhaDaJanelaDeJogoAoIniciarCadaClipe) {
   Tfrmjogo j(GetParam());
   tdomino& d = *j.dom;
-  d.jogadores = 2;
-  d.jogador[1]->nome = "dardo";
-  d.jogador[2]->nome = "bambu";
-  j.show();
-  ASSERT_TRUE(roteiro::ativa(&j));
+  ASSERT_TRUE(roteiro::mesadedois(j, "dardo", "bambu"));
   auto* linha = j.findChild<tlinhafala*>("linhafala");
   ASSERT_NE(linha, nullptr);
   EXPECT_TRUE(linha->isVisible());

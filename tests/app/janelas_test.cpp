@@ -439,12 +439,8 @@ TEST_F(Jogo, MudoEPlacarPeloTeclado) {
 // A two-player table on screen after its opening, a tile of the hand focused and everything said.
 bool mesaemsilencio(Tfrmjogo& j) {
   j.Tag = 1;
-  j.dom->jogadores = 2;
-  j.dom->jogador[1]->nome = "bambu";
-  j.dom->jogador[2]->nome = "dardo";
   for (tpedradomino* t : j.dom->pedra) t->Mute = true;
-  j.show();
-  if (!roteiro::ativa(&j)) return false;
+  if (!roteiro::mesadedois(j, "bambu", "dardo")) return false;
   j.dom->arrumamaos({"1-6 2-3", "6-6 0-0"});
   j.dom->saida();
   j.dom->jogador[1]->pedra(0)->setFocus();

@@ -6,6 +6,9 @@
 #include <QWindow>
 
 #include "mplib.h"
+#include "pedradomino.h"
+#include "pessdomino.h"
+#include "udom2.h"
 
 namespace roteiro {
 
@@ -41,6 +44,14 @@ bool ate(const std::function<bool()>& cond, int ms) {
 bool ativa(QWidget* w) {
   w->activateWindow();
   return QTest::qWaitForWindowActive(w);
+}
+
+bool mesadedois(Tfrmjogo& j, const char* um, const char* dois) {
+  j.dom->jogadores = 2;
+  j.dom->jogador[1]->nome = um;
+  j.dom->jogador[2]->nome = dois;
+  j.show();
+  return ativa(&j);
 }
 
 void tecla(QWidget* w, int key, Qt::KeyboardModifiers m) {

@@ -10,6 +10,8 @@
 
 #include "edicao.h"
 
+class Tfrmjogo;
+
 namespace roteiro {
 
 // A fresh sound queue on the device-less player, embedded sounds with no device, and a
@@ -21,6 +23,9 @@ bool ate(const std::function<bool()>& cond, int ms = 5000);
 
 // Makes w the active window and waits for it.
 bool ativa(QWidget* w);
+
+// The game window set for two players with these names, shown and active; whether it is.
+bool mesadedois(Tfrmjogo& j, const char* um, const char* dois);
 
 // One key, pressed and released through the window that is active now (or w's window).
 void tecla(QWidget* w, int key, Qt::KeyboardModifiers m = Qt::NoModifier);

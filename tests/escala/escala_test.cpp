@@ -103,12 +103,8 @@ TEST_F(Escala2, EveryWindowLiesWholeOnTheScreen) {
 TEST_F(Escala2, GameWindowScrollsToTheFocus) {
   Tfrmjogo j(edicao::zumbar);
   j.Tag = 1;
-  j.dom->jogadores = 2;
-  j.dom->jogador[1]->nome = "bambu";
-  j.dom->jogador[2]->nome = "dardo";
   for (tpedradomino* t : j.dom->pedra) t->Mute = true;
-  j.show();
-  ASSERT_TRUE(roteiro::ativa(&j));
+  ASSERT_TRUE(roteiro::mesadedois(j, "bambu", "dardo"));
   natela(&j);
   j.dom->arrumamaos({"6-6 0-1 0-2 0-3 0-4 0-5 0-6 1-1 1-2 1-3 1-4 1-5 1-6 2-2",
                      "0-0 2-3 2-4 2-5 2-6 3-3 3-4 3-5 3-6 4-4 4-5 4-6 5-5 5-6"});
