@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -31,8 +32,7 @@ struct estado {
   edicao ed = edicao::zumbar;
   bool criado = false;
   std::deque<item> fila;
-  bool tocandoleitura = false;  // the clip playing is one of a read-out
-  std::string tocandonome;      // the clip that started last
+  item tocando{"", 0, false};  // the clip that started last; leitura: one of a read-out
   unsigned long numeros = 0;    // the number of the last clip queued; never goes back
   // When the latest clips left the queue, by number, for the windows that ask questions.
   std::deque<std::pair<unsigned long, std::chrono::steady_clock::time_point>> saidas;
@@ -146,7 +146,7 @@ void avancafila() {
       const item it = s.fila.front();
       const std::string& nome = it.nome;
       s.fila.pop_front();
-      s.tocandonome = nome;
+      s.tocando.nome = nome;
       saiu(it.numero);
       anota(registro::iniciado, nome);
       texto::iniciou(nome, false);
@@ -163,8 +163,7 @@ void avancafila() {
   const std::string& nome = it.nome;
   paratimer();
   s.fila.pop_front();
-  s.tocandoleitura = it.leitura;
-  s.tocandonome = nome;
+  s.tocando = it;
   std::string erro;
   if (s.player->abre(nome, erro) && s.player->toca(erro)) {
     anota(registro::iniciado, nome);
@@ -224,8 +223,7 @@ void reinicia() {
   s.player.reset();
   s.escolhido.reset();
   s.fila.clear();
-  s.tocandoleitura = false;
-  s.tocandonome.clear();
+  s.tocando = {"", 0, false};
   s.saidas.clear();
   s.diario.clear();
   s.relatados.clear();
@@ -280,46 +278,42 @@ void falaleitura(const std::vector<std::string>& nomes) {
     if (!mudo) enfileira(nomes[i], true);
 }
 
-void calaleitura() {
-  interno::paraembutido();
+namespace {
+
+// Drops every queued clip that matches and stops the one sounding if it matches too; the rest of
+// the queue goes on.
+void corta(const std::function<bool(const item&)>& casa) {
   auto& s = st();
-  if (!s.criado) return;
   paratimer();
   for (auto i = s.fila.begin(); i != s.fila.end();) {
-    if (i->leitura) {
+    if (casa(*i)) {
       saiu(i->numero);
       i = s.fila.erase(i);
     } else {
       ++i;
     }
   }
-  if (s.tocandoleitura && falando()) {
+  if (casa(s.tocando) && falando()) {
     s.player->para();
     s.pausa = true;
   }
-  s.tocandoleitura = false;
   ligatimer();
   avancafila();
 }
 
+}  // namespace
+
+void calaleitura() {
+  interno::paraembutido();
+  if (!st().criado) return;
+  corta([](const item& i) { return i.leitura; });
+  // The read-out is cut, whether its clip was sounding or waiting.
+  st().tocando.leitura = false;
+}
+
 void calaclipe(const std::string& nome) {
-  auto& s = st();
-  if (!s.criado || nome.empty()) return;
-  paratimer();
-  for (auto i = s.fila.begin(); i != s.fila.end();) {
-    if (i->nome == nome) {
-      saiu(i->numero);
-      i = s.fila.erase(i);
-    } else {
-      ++i;
-    }
-  }
-  if (s.tocandonome == nome && falando()) {
-    s.player->para();
-    s.pausa = true;
-  }
-  ligatimer();
-  avancafila();
+  if (!st().criado || nome.empty()) return;
+  corta([&nome](const item& i) { return i.nome == nome; });
 }
 
 unsigned long ultimonumero() { return st().numeros; }
