@@ -11,8 +11,8 @@
 #include <QWindow>
 #include <algorithm>
 
-#include "guarda.h"
 #include "historico.h"
+#include "guarda.h"
 #include "janela.h"
 #include "leitortela.h"
 #include "lista.h"
@@ -44,12 +44,13 @@ Tfrmjogo::Tfrmjogo(edicao e, QWidget* owner) : QDialog(owner), edicao_(e) {
   // What the voice says, as text, under the table; F4 opens its history. Its strip is 21 pixels
   // high, or as high as a larger font needs, and the window grows by as much.
   linhafala = new tlinhafala(this);
-  janela::molduradialogo(this, 632, 432 + 2 + std::max(19, linhafala->fontMetrics().height()), 0, 0,
-                         true);
+  janela::molduradialogo(this, 632, 432 + 2 + std::max(19, linhafala->fontMetrics().height()),
+                         0, 0, true);
   arruma();
   setWindowTitle(e == edicao::zumbarino ? QStringLiteral("JOGO") : janela::titulo("mesa de jogo"));
-  connect(qApp, &QApplication::focusChanged, this,
-          [this](QWidget*, QWidget* agora) { mostrafoco(agora); });
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* agora) {
+    mostrafoco(agora);
+  });
 
   dom = new tdomino(quadro, e);
   dom->setObjectName("dom");
