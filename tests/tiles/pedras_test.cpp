@@ -12,7 +12,9 @@
 #include <QWidget>
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -124,7 +126,7 @@ std::string junta(const std::vector<std::string>& linhas) {
 }
 
 const QRgb branco = qRgb(255, 255, 255);
-const QRgb azul = qRgb(0, 0, 255);
+const QRgb azul = qRgb(80, 140, 255);
 
 struct face {
   bool vertical;
@@ -382,6 +384,48 @@ TEST_F(Foco, ANewerFocusCutsTheOlderReadOut) {
   esperaleitura();
   EXPECT_EQ(embutidos(),
             (std::vector<std::string>{"dom5", "dom5", "p1", "dom5", "p6", "pe", "p6"}));
+}
+
+// The focused tile's values are read from its ink: whatever the screen shows inside the yellow
+// ring that is not the black face must be one blue, and stand at least 4.5:1 on that black.
+TEST_F(Foco, FocusedInkIsABlueThatStandsOnTheBlackFace) {
+  const auto linear = [](int v) {
+    const double s = v / 255.0;
+    return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+  };
+  const auto luz = [&](QRgb c) {
+    return 0.2126 * linear(qRed(c)) + 0.7152 * linear(qGreen(c)) + 0.0722 * linear(qBlue(c));
+  };
+  for (bool vertical : {true, false}) {
+    SCOPED_TRACE(vertical ? "upright" : "lying");
+    tpedradomino* t = cria(edicao::zumbar, 5, 6, 1, 10);
+    t->setvertical(vertical);
+    mostra();
+    t->setFocus();
+    QCoreApplication::processEvents();
+    const QPoint o = t->mapTo(t->window(), QPoint(0, 0));
+    const QImage im =
+        t->screen()->grabWindow(t->window()->winId()).toImage().copy(QRect(o, t->size()));
+    std::set<QRgb> tintas;
+    int n = 0;
+    for (int y = 3; y < im.height() - 3; ++y)
+      for (int x = 3; x < im.width() - 3; ++x) {
+        const QRgb c = im.pixel(x, y) & 0xffffff;
+        if (c == 0) continue;
+        tintas.insert(c);
+        ++n;
+      }
+    ASSERT_EQ(tintas.size(), 1u);
+    EXPECT_EQ(n, 18 + 11 * 32);  // the divider inside the ring, and eleven pips
+    const QRgb c = *tintas.begin();
+    const double contraste = (luz(c) + 0.05) / (luz(qRgb(0, 0, 0)) + 0.05);
+    EXPECT_GE(contraste, 4.5) << std::hex << c;
+    // Still blue: blue is the strongest channel by far, and red the weakest.
+    EXPECT_GE(qBlue(c) - qGreen(c), 96) << std::hex << c;
+    EXPECT_LT(qRed(c), qGreen(c)) << std::hex << c;
+    RecordProperty(vertical ? "contrast_upright" : "contrast_lying", std::to_string(contraste));
+    janela.reset();
+  }
 }
 
 TEST_F(Foco, FaceDownTileTakesTheFocusSilently) {
