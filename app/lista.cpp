@@ -6,6 +6,8 @@
 #include <QStyledItemDelegate>
 #include <algorithm>
 
+#include "aparencia.h"
+
 namespace {
 
 // Rows as tall as the list's font needs, and never below the 13 pixels of the smallest font.
@@ -29,6 +31,7 @@ tlista::tlista(QWidget* owner) : QListWidget(owner) {
   setUniformItemSizes(true);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setFrameShape(QFrame::Box);
+  aparencia::lista(this);
 }
 
 void tlista::seleciona(int r) {

@@ -6,6 +6,7 @@
 #include <QShowEvent>
 #include <QTextEdit>
 
+#include "aparencia.h"
 #include "janela.h"
 
 TForm3::TForm3(QWidget* owner) : QDialog(owner) {
@@ -26,6 +27,7 @@ TForm3::TForm3(QWidget* owner) : QDialog(owner) {
   cmdok->setGeometry(176, 115, 75, botao);
   cmdok->setFocusPolicy(Qt::StrongFocus);
   cmdok->setAutoDefault(true);
+  aparencia::botao(cmdok);
   connect(cmdok, &QPushButton::clicked, this, &TForm3::cmdokClick);
 }
 

@@ -13,6 +13,7 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include "aparencia.h"
 #include "guarda.h"
 #include "historico.h"
 #include "janela.h"
@@ -59,6 +60,7 @@ TForm2::TForm2(edicao e, QWidget* owner) : QDialog(owner) {
     b->setFocusPolicy(Qt::StrongFocus);
     b->setAutoDefault(true);
     b->installEventFilter(this);
+    aparencia::botao(b);
   }
   setTabOrder(Button1, Button2);
   setTabOrder(Button2, Memo1);
