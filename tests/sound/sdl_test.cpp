@@ -59,7 +59,8 @@ TEST_P(embutido, NewSoundCutsThePlayingOneAndTheBlockingFormWaits) {
   mplib::mudo = true;  // the tile's sounds do not depend on it
   auto t0 = relogio::now();
   mplib::tocaembutido("p3", apoio::wav(1000, true, 2), false);
-  EXPECT_LT(ms(relogio::now() - t0), 150);
+  // Well short of the sound's second, with room for a busy machine: a blocking form would take it all.
+  EXPECT_LT(ms(relogio::now() - t0), 600);
   EXPECT_TRUE(mplib::embutidotocando());
 
   t0 = relogio::now();
