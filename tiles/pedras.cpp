@@ -145,9 +145,9 @@ void tpedradomino::paintEvent(QPaintEvent*) {
   p.fillRect(rect(), Qt::black);
   const bool foco = hasFocus();
   if (aberta_) {
-    // The focused tile's blue is light enough to stand 6.5:1 on the black face; pure blue
-    // stands only 2.4:1.
-    const QColor tinta = foco ? QColor(80, 140, 255) : QColor(255, 255, 255);
+    // The focused tile's blue is light enough to stand 5.7:1 on the black face (pure blue
+    // stands only 2.4:1) and dark enough to stand 3.4:1 beside the yellow ring.
+    const QColor tinta = foco ? QColor(64, 128, 255) : QColor(255, 255, 255);
     if (vertical_) {
       p.fillRect(QRect(0, 29, width(), 1), tinta);
       pintavalor(p, vsuperior, valor1_, tinta);

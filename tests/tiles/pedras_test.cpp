@@ -126,7 +126,7 @@ std::string junta(const std::vector<std::string>& linhas) {
 }
 
 const QRgb branco = qRgb(255, 255, 255);
-const QRgb azul = qRgb(80, 140, 255);
+const QRgb azul = qRgb(64, 128, 255);
 
 struct face {
   bool vertical;
