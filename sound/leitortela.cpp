@@ -31,7 +31,7 @@
 #include <libspeechd.h>
 #endif
 #ifdef _WIN32
-#include <windows.h>
+#include "leitorwindows.h"
 #endif
 
 namespace mplib {
@@ -276,14 +276,15 @@ void vigialeitor() {
               SLOT(mudou(QString, QVariantMap, QStringList)));
 #endif
 #ifdef _WIN32
-  BOOL ligado = FALSE;
-  if (SystemParametersInfoW(SPI_GETSCREENREADER, 0, &ligado, 0)) defineleitorativo(ligado != FALSE);
+  vigialeitorwindows();
 #endif
 }
 
 std::unique_ptr<tocador> tocadorleitor(std::unique_ptr<tocador> clipes) {
 #ifdef ZUMBAR_SPEECHD
   return std::make_unique<tocadorfala>(std::move(clipes));
+#elif defined(_WIN32)
+  return tocadoraviso(std::move(clipes), anunciadoruia());
 #else
   return clipes;
 #endif
