@@ -193,6 +193,43 @@ TEST(Dosvox, CadaFimDeLinhaSeparaLinhas) {
   }
 }
 
+// A key filled in place keeps its own line's ending, whatever the file's first line uses, and a
+// last line with no ending gets none: the rest of the file stays byte for byte.
+TEST(Dosvox, ChavePreenchidaGuardaOFimDaSuaLinha) {
+  struct preenchida {
+    const char* nome;
+    std::string antes;
+    std::string depois;
+  };
+  const preenchida casos[] = {
+      {"LF num arquivo CRLF", "[progjogos]\r\njogo25=\njogo26=b\r\n",
+       "[progjogos]\r\njogo25=" + E + "\njogo26=b\r\n"},
+      {"CRLF num arquivo LF, chave sem '='", "[progjogos]\njogo25  \r\n[outra]\nx=1\n",
+       "[progjogos]\njogo25=" + E + "\r\n[outra]\nx=1\n"},
+      {"CR so num arquivo CRLF", "[progjogos]\r\njogo25=\rjogo26=b\r\n",
+       "[progjogos]\r\njogo25=" + E + "\rjogo26=b\r\n"},
+      {"CR so no fim do arquivo, num arquivo LF", "[progjogos]\njogo25=\r",
+       "[progjogos]\njogo25=" + E + "\r"},
+      {"LF e depois CR: a linha vazia fica", "[progjogos]\r\njogo25=\n\r[outra]\r\n",
+       "[progjogos]\r\njogo25=" + E + "\n\r[outra]\r\n"},
+      {"ultima linha com '=' e sem quebra", "[progjogos]\r\njogo25=  ",
+       "[progjogos]\r\njogo25=" + E},
+      {"ultima linha sem '=' e sem quebra, num arquivo LF", "[progjogos]\njogo25 ",
+       "[progjogos]\njogo25=" + E},
+  };
+  for (const preenchida& c : casos) {
+    SCOPED_TRACE(c.nome);
+    pastatemp d;
+    const std::string ini = d / "dosvox.ini";
+    grava(ini, c.antes);
+    std::string chave;
+    EXPECT_EQ(dosvox::registra(ini, [](const std::string&) {}, &chave),
+              dosvox::resultado::escrito);
+    EXPECT_EQ(chave, "jogo25");
+    EXPECT_EQ(testing::PrintToString(le(ini)), testing::PrintToString(c.depois));
+  }
+}
+
 TEST(Dosvox, CaminhoPadraoForaDoWindowsENenhum) {
 #ifdef _WIN32
   EXPECT_EQ(dosvox::caminhopadrao(), "c:\\windows\\dosvox.ini");
