@@ -63,6 +63,11 @@ void thistorico::abre(QWidget* janela) {
   memo->setFocus(Qt::OtherFocusReason);
 }
 
+void thistorico::resizeEvent(QResizeEvent* e) {
+  QDialog::resizeEvent(e);
+  if (memo) memo->setGeometry(rect());
+}
+
 void thistorico::hideEvent(QHideEvent* e) {
   QDialog::hideEvent(e);
   if (volta_ && volta_->isVisible()) janela::ativa(volta_);

@@ -29,12 +29,14 @@ class thistorico : public QDialog {
   Q_OBJECT
  public:
   explicit thistorico(QWidget* owner);
-  QPlainTextEdit* memo;
+  QPlainTextEdit* memo = nullptr;
   // Fills the text with the history as it is now and shows the window over janela.
   void abre(QWidget* janela);
 
  protected:
   void hideEvent(QHideEvent* e) override;
+  // The text fills the window, whose width a small screen may take.
+  void resizeEvent(QResizeEvent* e) override;
 
  private:
   QWidget* volta_ = nullptr;

@@ -57,6 +57,11 @@ class natela : public QObject {
                 std::min(cabe.height(), cliente_.height() + (horizontal ? barra : 0)));
       c = c.expandedTo(QSize(1, 1));
       if (w_->size() != c) w_->setFixedSize(c);
+    } else {
+      // A screen too small for the window takes it whole all the same: it gives up the room
+      // its controls can spare, and they follow its size.
+      c = cliente_.boundedTo(cabe).expandedTo(QSize(1, 1));
+      if (w_->size() != c) w_->setFixedSize(c);
     }
     const int largura = c.width() + margens_.left() + margens_.right();
     const int altura = c.height() + margens_.top() + margens_.bottom();

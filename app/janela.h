@@ -9,10 +9,11 @@ namespace janela {
 
 // A frame that can't be resized, minimised or maximised, with the given client area, placed
 // at left, top, in the desktop's own font and size. Each time the window is shown it is kept on
-// its screen: it moves so that its frame lies within the screen's free area, and a window whose
-// content scrolls (rola) also shrinks to what that free area holds, leaving room for the scroll
-// bars it then needs; it lays its scroll area out itself when resized. Where the screen holds
-// the window, its size and place are exactly those given.
+// its screen: it moves so that its frame lies within the screen's free area, and where that area
+// is smaller it shrinks to it: a window whose content scrolls (rola) leaves room for the scroll
+// bars it then needs and lays its scroll area out itself when resized; any other window lays its
+// controls out to its new size. Where the screen holds the window, its size and place are
+// exactly those given.
 void molduradialogo(QWidget* w, int largura, int altura, int left, int top, bool rola = false);
 
 // The height of a control that shows one line of text in w's font: the font's line and folga

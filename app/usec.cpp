@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QShowEvent>
 #include <QTextBlock>
 #include <QTextBlockFormat>
@@ -71,6 +72,12 @@ TForm2::TForm2(edicao e, QWidget* owner) : QDialog(owner) {
 }
 
 void TForm2::reject() { done(2); }
+
+void TForm2::resizeEvent(QResizeEvent* e) {
+  QDialog::resizeEvent(e);
+  if (Memo1) Memo1->resize(width(), Memo1->height());
+  if (Label1) Label1->resize(width(), Label1->height());
+}
 
 void TForm2::hideEvent(QHideEvent* e) {
   QDialog::hideEvent(e);

@@ -16,8 +16,8 @@ class TForm2 : public QDialog {
  public:
   explicit TForm2(edicao e = edicao::zumbar, QWidget* owner = nullptr);
 
-  QTextEdit* Memo1;
-  QLabel* Label1;
+  QTextEdit* Memo1 = nullptr;
+  QLabel* Label1 = nullptr;
   QPushButton* Button1;  // "SIM", result 1
   QPushButton* Button2;  // "NÃO", result 2
 
@@ -29,6 +29,8 @@ class TForm2 : public QDialog {
   void hideEvent(QHideEvent* e) override;
   bool eventFilter(QObject* alvo, QEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
+  // The log and the question span the window, whose width a small screen may take.
+  void resizeEvent(QResizeEvent* e) override;
 
  private:
   // Keys typed before "Deseja jogar novamente?" began do not answer it.

@@ -1,6 +1,6 @@
-// The windows at QT_SCALE_FACTOR=2 on a 1366 x 768 screen, which leaves 683 x 384 pixels of
-// the windows' own size: each window lies on the screen whole, the game window scrolls to keep
-// the focus in view and the name list scrolls to every name.
+// The windows at QT_SCALE_FACTOR=2 on a 1366 x 768 screen (tela.cpp sets it up), which leaves
+// 683 x 384 pixels of the windows' own size: each window lies on the screen whole, the game
+// window scrolls to keep the focus in view and the name list scrolls to every name.
 
 #include <gtest/gtest.h>
 
@@ -172,21 +172,3 @@ TEST_F(Escala2, NameListScrollsToEveryName) {
 }
 
 }  // namespace
-
-// The screen and the scale are set before the application object exists.
-int main(int argc, char** argv) {
-  // Beside the test and named relatively: the platform's arguments are split at colons, and a
-  // Windows path has one after its drive letter.
-  QTemporaryDir pasta(QDir::currentPath() + QStringLiteral("/telaXXXXXX"));
-  const QString tela = QDir::current().relativeFilePath(pasta.filePath("tela.json"));
-  QFile f(tela);
-  if (!pasta.isValid() || !f.open(QIODevice::WriteOnly) ||
-      f.write(R"({"screens":[{"name":"laptop","x":0,"y":0,"width":1366,"height":768,)"
-              R"("logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})") < 0)
-    return 1;
-  f.close();
-  qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + tela).toLocal8Bit());
-  qputenv("QT_SCALE_FACTOR", "2");
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}
