@@ -27,9 +27,17 @@
 #include "pessdomino.h"
 #include "udom2.h"
 
-const std::array<const char*, 5> TForm1::textos = {
-    "Escolha seu jogador", "Agora escolha seu oponente", "Agora escolha seu primeiro oponente",
-    "Agora escolha seu segundo oponente", "Agora escolha seu terceiro oponente"};
+const std::array<const char*, 6> TForm1::textos = {"Escolha seu jogador",
+                                                   "Agora escolha seu oponente",
+                                                   "Agora escolha seu primeiro oponente",
+                                                   "Agora escolha seu segundo oponente",
+                                                   "Agora escolha seu terceiro oponente",
+                                                   "Agora escolha seu parceiro"};
+
+namespace {
+// The count list's rows: the number of players, and four in pairs last.
+constexpr int linhaduplas = 3;
+}  // namespace
 
 ambiente ambientepadrao() {
   ambiente a;
@@ -52,12 +60,20 @@ QListWidgetItem* item(const QString& texto) {
 
 bool enter(const QKeyEvent* k) { return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter; }
 
+// The count list's four rows and the status line under it, at the desktop's font: with a large
+// font the window grows downwards from its usual height to keep them whole.
+int alturajanela(const QWidget* w) {
+  const tlista sonda(nullptr);  // a list as the window's will be, measured before they exist
+  const int lista = 4 * sonda.linha() + 2 * sonda.frameWidth();
+  return std::max(161, 51 + lista + 2 + std::max(14, w->fontMetrics().height()) + 2);
+}
+
 }  // namespace
 
 TForm1::TForm1(edicao e, ambiente amb) : QWidget(nullptr), edicao_(e), amb_(std::move(amb)) {
   guarda_ = new tguarda(this);
   setObjectName("Form1");
-  janela::molduradialogo(this, 286, 161, 200, 108);
+  janela::molduradialogo(this, 286, alturajanela(this), 200, 108);
   setWindowTitle(e == edicao::zumbarino ? QStringLiteral("Zumbarel")
                                         : janela::titulo("escolha dos jogadores"));
 
@@ -77,9 +93,20 @@ TForm1::TForm1(edicao e, ambiente amb) : QWidget(nullptr), edicao_(e), amb_(std:
 
   lstnum = new tlista(this);
   lstnum->setObjectName("lstnum");
-  // Tall enough for its three rows at the window's font, so no scroll bar covers the numbers.
-  lstnum->setGeometry(208, 51, 30, std::max(40, 3 * lstnum->linha() + 2 * lstnum->frameWidth()));
-  for (const char* n : {"2", "3", "4"}) lstnum->addItem(item(QString::fromLatin1(n)));
+  for (const char* n : {"2", "3", "4", "4 em duplas"}) lstnum->addItem(item(QString::fromUtf8(n)));
+  {
+    // Tall enough for its four rows at the window's font, so no scroll bar covers the answers,
+    // above the status line; it ends at the window's edge and reaches left as far as its
+    // longest answer needs.
+    const QStyle* s = lstnum->style();
+    const int precisa = 2 * lstnum->frameWidth() +
+                        lstnum->fontMetrics().horizontalAdvance(lstnum->item(linhaduplas)->text()) +
+                        2 * (s->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, lstnum) + 1) +
+                        lstnum->fontMetrics().averageCharWidth();
+    const int largura = std::max(286 - 208, precisa);
+    const int altura = std::max(40, 4 * lstnum->linha() + 2 * lstnum->frameWidth());
+    lstnum->setGeometry(286 - largura, 51, largura, std::min(altura, topolinha() - 2 - 51));
+  }
   // Enter is swallowed once handled: taking the last name may run a whole match inside it.
   lstnum->OnKeyDown = [this](QKeyEvent* k) {
     if (!enter(k)) return false;
@@ -126,7 +153,7 @@ TForm1::TForm1(edicao e, ambiente amb) : QWidget(nullptr), edicao_(e), amb_(std:
   setTabOrder(lstnum, lstjog);
   lstnum->setFocus();
   // What the voice says, as text, along the bottom edge; F4 opens its history.
-  (new tlinhafala(this))->setGeometry(10, topolinha(), 266, 159 - topolinha());
+  (new tlinhafala(this))->setGeometry(10, topolinha(), 266, height() - 2 - topolinha());
   historico::atalho(this);
   FormCreate();
 }
@@ -134,7 +161,7 @@ TForm1::TForm1(edicao e, ambiente amb) : QWidget(nullptr), edicao_(e), amb_(std:
 TForm1::~TForm1() = default;
 
 // The status line: 14 pixels high, or as high as a larger font needs, 2 above the bottom edge.
-int TForm1::topolinha() const { return 159 - std::max(14, fontMetrics().height()); }
+int TForm1::topolinha() const { return height() - 2 - std::max(14, fontMetrics().height()); }
 
 void TForm1::ajustarotulo() {
   const int largura = width() - label1->x();
@@ -211,6 +238,7 @@ void TForm1::reinicia() {
   }
   contador = 0;
   escolhidos.jogadores = 0;
+  escolhidos.duplas = false;
   poerotulo(QStringLiteral("Quantos jogadores?"));
   const unsigned long antes = mplib::ultimonumero();
   mplib::falar("inic1.wav");
@@ -226,7 +254,10 @@ void TForm1::reinicia() {
 void TForm1::lstnumClick() {
   if (mplib::leitorativo()) return;
   int r = lstnum->currentRow();
-  if (r >= 0) mplib::falaragora(nomes::clipn(r + 2));
+  if (r == linhaduplas)
+    mplib::falaragora("duplas.wav");
+  else if (r >= 0)
+    mplib::falaragora(nomes::clipn(r + 2));
 }
 
 void TForm1::lstnumDblClick() {
@@ -236,7 +267,8 @@ void TForm1::lstnumDblClick() {
   mplib::falar("inic2.wav");
   const int r = lstnum->currentRow();
   desvio = r == 0 ? 0 : 1;
-  escolhidos.jogadores = r + 2;
+  escolhidos.duplas = r == linhaduplas;
+  escolhidos.jogadores = escolhidos.duplas ? 4 : r + 2;
   lstjog->show();
   label1->setBuddy(lstjog);
   lstjog->seleciona(0);
@@ -255,13 +287,13 @@ void TForm1::lstjogClick() {
 void TForm1::lstjogDblClick() {
   if (!lstjog->isVisible() || lstjog->currentRow() < 0 || escolhidos.jogadores == 0) return;
   const int k = ++contador;
-  escolhidos.nome[k] = lstjog->selecionado().toStdString();
+  escolhidos.nome[assento(k)] = lstjog->selecionado().toStdString();
   {
     QSignalBlocker b(lstjog);
     delete lstjog->takeItem(lstjog->currentRow());
   }
   if (k < escolhidos.jogadores) {
-    const int p = k + desvio;
+    const int p = pergunta(k);
     poerotulo(QString::fromUtf8(textos[p]));
     const unsigned long antes = mplib::ultimonumero();
     mplib::falar(nomes::clipopo(p));
@@ -273,10 +305,23 @@ void TForm1::lstjogDblClick() {
   iniciapartida();
 }
 
+// In pairs the partner, chosen second, sits in seat 3, facing the human; the two opponents take
+// seats 2 and 4, so the turns go round the table one side after the other.
+int TForm1::assento(int k) const {
+  if (!escolhidos.duplas) return k;
+  return k == 2 ? 3 : k == 3 ? 2 : k;
+}
+
+int TForm1::pergunta(int k) const {
+  if (escolhidos.duplas) return k == 1 ? 5 : k;
+  return k + desvio;
+}
+
 void TForm1::iniciapartida() {
   if (!frmjogo) return;
   tdomino* dom = frmjogo->dom;
   dom->jogadores = escolhidos.jogadores;
+  dom->duplas = escolhidos.duplas;
   for (int i = 1; i <= escolhidos.jogadores; ++i) dom->jogador[i]->nome = escolhidos.nome[i];
   frmjogo->Tag = 0;
   if (edicao_ == edicao::zumbarino && amb_.mmp2) amb_.mmp2->para();

@@ -38,15 +38,21 @@ class TForm1 : public QWidget {
   tlista* lstnum;
   tlista* lstjog;
 
-  // The selection state: the number of players and the names in slots 1..4.
+  // The selection state: the number of players and the names in slots 1..4, by seat.
   struct {
     int jogadores = 0;
     std::array<std::string, 5> nome;  // slot 0 unused
+    // Four in pairs, seats 1 and 3 against 2 and 4: the partner is chosen second.
+    bool duplas = false;
   } escolhidos;
   int contador = 0;
   int desvio = 0;
 
-  static const std::array<const char*, 5> textos;  // the five prompts
+  // The prompts; the last, the partner's, is asked only in pairs.
+  static const std::array<const char*, 6> textos;
+  // The seat of the k-th name chosen, and the prompt asked after k names.
+  int assento(int k) const;
+  int pergunta(int k) const;
 
   void FormCreate();
   void FormActivate();

@@ -32,12 +32,14 @@ const std::vector<std::string>& catalogo() {
         "pontos.wav",   "pedra.wav",  "pedras.wav",   "bateucom.wav", "gpontos.wav",  "anula.wav",
         "vencedor.wav", "palmas.wav", "pedrames.wav", "pedrasao.wav", "qualpont.wav", "fimjogo.wav",
         "inic1.wav",    "inic2.wav",  "jogarout.wav", "sim.wav",      "nao.wav",      "ajuda.wav"};
+    // Four in pairs: the count list's answer, the pair in the reports, the winning pair.
+    for (const char* n : {"duplas.wav", "dupla.wav", "vencedup.wav"}) c.push_back(n);
     for (const auto& n : elenco()) c.push_back(clipnome(n));
     for (int v = 0; v <= 6; ++v) c.push_back(clipvalor(v));
     // "2n.wav", the first item of the player count list, is one of these.
     for (int n = 0; n <= 14; ++n) c.push_back(clipn(n));
     for (int n = 0; n <= 2; ++n) c.push_back(clipcontagem(n));
-    for (int k = 1; k <= 4; ++k) c.push_back(clipopo(k));
+    for (int k = 1; k <= 5; ++k) c.push_back(clipopo(k));
     return c;
   }();
   return clipes;

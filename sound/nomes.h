@@ -10,12 +10,12 @@ std::string clipnome(const std::string& nome);  // "bambu" -> "bambu.wav"
 std::string clipvalor(int v);                   // 3 -> "3.wav"
 std::string clipn(int n);                       // 3 -> "3n.wav" (points, players)
 std::string clipcontagem(int n);                // tiles counted: 0..2 -> "Na.wav", 3.. -> "Nn.wav"
-std::string clipopo(int k);                     // 2 -> "opo2.wav"
+std::string clipopo(int k);                     // 2 -> "opo2.wav"; 5, the partner -> "opo5.wav"
 
 // The 13 roster names in alphabetical order.
 const std::vector<std::string>& elenco();
-// Every clip file the game may queue: exactly 72 names (the 71 of the game's events and the
-// help key's).
+// Every clip file the game may queue: exactly 76 names (the 71 of the game's events, the help
+// key's and the four of a game in pairs).
 const std::vector<std::string>& catalogo();
 
 }  // namespace nomes

@@ -45,6 +45,9 @@ class tdomino : public QWidget {
   int totalpedras = 0;
   bool fimdepartida = false;
   int Tag = 0;
+  // Four in pairs, seats 1 and 3 against 2 and 4: a round won by either partner scores for
+  // both, and the reports name the pair.
+  bool duplas = false;
 
   bool viewmao() const { return viewmao_; }
   void setviewmao(bool v);
@@ -71,6 +74,11 @@ class tdomino : public QWidget {
   void falapontas();
   void falapedras();
   void falapontos();
+  // In pairs: seat s's partner, the seat facing it; the pair of seat s as the log writes it
+  // ("a dupla de bambu e dardo"), and said.
+  static int parceiro(int s);
+  QString dupla(int s) const;
+  void faladupla(int s);
 
   // Tests and tools only: replay deals from a seed instead of the clock.
   static void sementefixa(std::optional<std::uint32_t> s);

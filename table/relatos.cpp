@@ -1,6 +1,8 @@
 // The spoken reports of the table: the match winner, the open ends, the tiles in every hand and
-// the points of every seat.
+// the points of every seat, or of every pair.
 
+#include <QString>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,23 @@
 #include "pedradomino.h"
 #include "pessdomino.h"
 
+// Partners face each other: 1 and 3, 2 and 4.
+int tdomino::parceiro(int s) { return (s + 1) % 4 + 1; }
+
+// The seat nearer seat 1 is named first, so a pair always sounds the same.
+QString tdomino::dupla(int s) const {
+  const int a = std::min(s, parceiro(s)), b = std::max(s, parceiro(s));
+  return QStringLiteral("a dupla de ") + QString::fromStdString(jogador[a]->nome) +
+         QStringLiteral(" e ") + QString::fromStdString(jogador[b]->nome);
+}
+
+void tdomino::faladupla(int s) {
+  mplib::falar("dupla.wav");
+  mplib::falar(nomes::clipnome(jogador[std::min(s, parceiro(s))]->nome));
+  mplib::falar("e.wav");
+  mplib::falar(nomes::clipnome(jogador[std::max(s, parceiro(s))]->nome));
+}
+
 void tdomino::falavencedor() {
   std::vector<const tpessdomino*> vencedores;
   for (int s = 1; s <= jogadores && s <= 4; ++s) {
@@ -16,6 +35,14 @@ void tdomino::falavencedor() {
   }
   // Nobody to name: better silence than a sentence without its winner.
   if (vencedores.empty()) return;
+  if (duplas && jogadores == 4 && vencedores.size() == 2) {
+    mplib::falar("vencedup.wav");
+    mplib::falar(nomes::clipnome(vencedores[0]->nome));
+    mplib::falar("e.wav");
+    mplib::falar(nomes::clipnome(vencedores[1]->nome));
+    mplib::falar("palmas.wav");
+    return;
+  }
   for (std::size_t i = 0; i + 1 < vencedores.size(); ++i) {
     mplib::falar(nomes::clipnome(vencedores[i]->nome));
   }
@@ -43,6 +70,16 @@ void tdomino::falapedras() {
 }
 
 void tdomino::falapontos() {
+  if (duplas && jogadores == 4) {
+    // Partners share their points: one sentence a pair, seat 1's first.
+    for (int s = 1; s <= 2; ++s) {
+      faladupla(s);
+      mplib::falar("tem.wav");
+      mplib::falar(nomes::clipn(jogador[s]->pontos()));
+      mplib::falar(jogador[s]->pontos() == 1 ? "ponto.wav" : "pontos.wav");
+    }
+    return;
+  }
   for (int s = 1; s <= jogadores && s <= 4; ++s) {
     const tpessdomino* j = jogador[s];
     mplib::falar(nomes::clipnome(j->nome));

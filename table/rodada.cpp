@@ -54,6 +54,13 @@ void tdomino::novapartida() {
   mplib::esperafalando();
   placar.clear();
   placar << QStringLiteral("** Inicio do jogo **");
+  // The log, and the scoreboard that shows it, say who plays with whom from the start.
+  if (duplas && jogadores == 4)
+    placar << QStringLiteral("Duplas: %1 e %2 contra %3 e %4.")
+                  .arg(QString::fromStdString(jogador[1]->nome),
+                       QString::fromStdString(jogador[3]->nome),
+                       QString::fromStdString(jogador[2]->nome),
+                       QString::fromStdString(jogador[4]->nome));
   fimdepartida = false;
   for (int s = 1; s <= 4; ++s) {
     jogador[s]->setpontos(0);
@@ -202,6 +209,9 @@ void tdomino::fimderodada(int a) {
   int ganho = 1;
   if (a > 0 && ponta1 == ponta2) ganho = 2;
   j->setpontos(j->pontos() + ganho);
+  const bool pares = duplas && jogadores == 4;
+  // The pair keeps one score, held by both partners.
+  if (pares) jogador[parceiro(w)]->setpontos(j->pontos());
   falanome(j);
   QString linha = QString::fromStdString(j->nome);
   if (a > 0) {
@@ -214,11 +224,25 @@ void tdomino::fimderodada(int a) {
     linha += QStringLiteral(" Ganhou por pontos.");
     mplib::falar("gpontos.wav");
   }
+  if (pares) {
+    QString d = dupla(w);
+    d[0] = d[0].toUpper();
+    linha += QStringLiteral(" ") + d + QStringLiteral(" tem ") + QString::number(j->pontos()) +
+             (j->pontos() == 1 ? QStringLiteral(" ponto.") : QStringLiteral(" pontos."));
+    faladupla(w);
+    mplib::falar("tem.wav");
+    mplib::falar(nomes::clipn(j->pontos()));
+    mplib::falar(j->pontos() == 1 ? "ponto.wav" : "pontos.wav");
+  }
   placar << linha;
   if (j->venceu) {
     fimdepartida = true;
-    placar << QStringLiteral("** ") + QString::fromStdString(j->nome) +
-                  QStringLiteral(" Venceu a partida. **");
+    QString quem = QString::fromStdString(j->nome);
+    if (pares) {
+      quem = dupla(w);
+      quem[0] = quem[0].toUpper();
+    }
+    placar << QStringLiteral("** ") + quem + QStringLiteral(" Venceu a partida. **");
     falavencedor();
     if (OnTerminatejogo) OnTerminatejogo(this);
   } else if (OnTerminateRodada) {

@@ -65,7 +65,8 @@ TEST_F(Selecao, QuatroJogadoresNomesSaemEVoltamEmOrdem) {
   EXPECT_TRUE(std::is_sorted(elenco.begin(), elenco.end()));
 
   mplib::limpadiario();
-  roteiro::tecla(&f, Qt::Key_End);  // "4"
+  roteiro::tecla(&f, Qt::Key_Down);
+  roteiro::tecla(&f, Qt::Key_Down);  // "4"
   roteiro::tecla(&f, Qt::Key_Return);
   EXPECT_EQ(f.escolhidos.jogadores, 4);
   EXPECT_EQ(f.desvio, 1);
@@ -124,6 +125,86 @@ TEST_F(Selecao, DoisJogadoresUmOponente) {
   roteiro::ate([] { return mplib::calado(); });
   EXPECT_EQ(f.label1->text().toStdString(), "Agora escolha seu oponente");
   EXPECT_EQ(roteiro::ouvidos(), (strings{"opo1.wav", "dardo.wav"}));
+}
+
+// The fourth answer, four in pairs: the human's name, then the partner, who sits in seat 3, then
+// the two opponents in seats 2 and 4; each question shown and said, in both editions.
+TEST_F(Selecao, QuatroEmDuplasParceiroEDoisOponentes) {
+  for (edicao e : {edicao::zumbar, edicao::zumbarino}) {
+    SCOPED_TRACE(e == edicao::zumbar ? "zumbar" : "zumbarino");
+    roteiro::preparasom(e, clipes.caminho("calaboca.$$$"));
+    TForm1 f(e, semnada());
+    f.show();
+    ASSERT_TRUE(roteiro::ativa(&f));
+    ASSERT_TRUE(perguntou(f));
+    ASSERT_EQ(f.lstnum->count(), 4);
+    EXPECT_EQ(f.lstnum->item(3)->text().toStdString(), "4 em duplas");
+    mplib::limpadiario();
+    for (int i = 0; i < 3; ++i) roteiro::tecla(&f, Qt::Key_Down);
+    roteiro::ate([] { return mplib::calado(); });
+    EXPECT_EQ(roteiro::ouvidos(), (strings{"3n.wav", "4n.wav", "duplas.wav"}));
+    // The end of the list stays there.
+    roteiro::tecla(&f, Qt::Key_Down);
+    EXPECT_EQ(f.lstnum->currentRow(), 3);
+    mplib::limpadiario();
+    roteiro::tecla(&f, Qt::Key_Return);
+    EXPECT_TRUE(f.escolhidos.duplas);
+    EXPECT_EQ(f.escolhidos.jogadores, 4);
+    roteiro::ate([] { return mplib::calado(); });
+    EXPECT_EQ(f.label1->text().toStdString(), "Escolha seu jogador");
+    EXPECT_EQ(roteiro::ouvidos(), (strings{"inic2.wav", "bambu.wav"}));
+    struct passo {
+      int descidas;
+      const char* rotulo;  // asked after this name
+      const char* clipe;
+    };
+    const passo passos[] = {
+        {1, "Agora escolha seu parceiro", "opo5.wav"},           // dardo, the human
+        {0, "Agora escolha seu primeiro oponente", "opo2.wav"},  // bambu, the partner
+        {2, "Agora escolha seu segundo oponente", "opo3.wav"},   // gaviao
+    };
+    for (const passo& p : passos) {
+      SCOPED_TRACE(p.rotulo);
+      for (int i = 0; i < p.descidas; ++i) roteiro::tecla(&f, Qt::Key_Down);
+      roteiro::ate([] { return mplib::calado(); });
+      mplib::limpadiario();
+      roteiro::tecla(&f, Qt::Key_Return);
+      roteiro::ate([] { return mplib::calado(); });
+      EXPECT_EQ(f.label1->text().toStdString(), p.rotulo);
+      EXPECT_EQ(f.lstnum->accessibleName().toStdString(), p.rotulo);
+      const std::string primeiro = f.lstjog->item(0)->text().toStdString() + ".wav";
+      EXPECT_EQ(roteiro::ouvidos(), (strings{p.clipe, primeiro}));
+    }
+    roteiro::tecla(&f, Qt::Key_Down);  // faisca, the second opponent: the last name
+    roteiro::ate([] { return mplib::calado(); });
+    roteiro::tecla(&f, Qt::Key_Return);
+    EXPECT_EQ(f.contador, 4);
+    EXPECT_EQ(f.escolhidos.nome[1], "dardo");
+    EXPECT_EQ(f.escolhidos.nome[3], "bambu");
+    EXPECT_EQ(f.escolhidos.nome[2], "gaviao");
+    EXPECT_EQ(f.escolhidos.nome[4], "faisca");
+    EXPECT_EQ(f.lstjog->count(), 9);
+
+    // Asked again, the count question is as it always was, and no longer in pairs.
+    f.reinicia();
+    EXPECT_FALSE(f.escolhidos.duplas);
+    EXPECT_EQ(f.lstjog->count(), 13);
+    EXPECT_EQ(f.lstnum->currentRow(), 0);
+    roteiro::ate([] { return mplib::calado(); });
+    roteiro::tecla(&f, Qt::Key_Down);
+    roteiro::tecla(&f, Qt::Key_Down);
+    roteiro::tecla(&f, Qt::Key_Return);
+    EXPECT_FALSE(f.escolhidos.duplas);
+    EXPECT_EQ(f.escolhidos.jogadores, 4);
+    roteiro::ate([] { return mplib::calado(); });
+    mplib::limpadiario();
+    roteiro::tecla(&f, Qt::Key_Return);
+    roteiro::ate([] { return mplib::calado(); });
+    EXPECT_EQ(f.label1->text().toStdString(), "Agora escolha seu primeiro oponente");
+    EXPECT_EQ(roteiro::ouvidos(), (strings{"opo2.wav", "dardo.wav"}));
+    f.hide();
+    mplib::reinicia();
+  }
 }
 
 TEST_F(Selecao, MoverNasListasCortaOQueSeDiz) {
@@ -236,12 +317,27 @@ TEST_F(Selecao, FonteDaAreaDeTrabalhoELinhasQueASeguem) {
     }
     const int linha = std::max(13, QFontMetrics(fonte).height());
     EXPECT_EQ(f.lstjog->linha(), linha);
-    EXPECT_EQ(f.lstnum->geometry(), QRect(208, 51, 30, 3 * linha + 2 * f.lstnum->frameWidth()));
+    // The count list shows its four answers whole, "4 em duplas" the widest, from its old place
+    // to the window's edge or further left, above the status line.
+    ASSERT_EQ(f.lstnum->count(), 4);
+    EXPECT_EQ(f.lstnum->geometry().top(), 51);
+    EXPECT_EQ(f.lstnum->geometry().right(), f.width() - 1);
+    EXPECT_LE(f.lstnum->geometry().left(), 208);
+    EXPECT_EQ(f.lstnum->height(), 4 * linha + 2 * f.lstnum->frameWidth());
     f.show();
     ASSERT_TRUE(roteiro::ativa(&f));
     ASSERT_TRUE(perguntou(f));
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(f.lstnum->visualItemRect(f.lstnum->item(i)).height(), linha);
+    for (int i = 0; i < 4; ++i) {
+      const QRect r = f.lstnum->visualItemRect(f.lstnum->item(i));
+      EXPECT_EQ(r.height(), linha);
+      EXPECT_LE(r.bottom(), f.lstnum->viewport()->height() - 1) << i;
+      EXPECT_LE(f.lstnum->fontMetrics().horizontalAdvance(f.lstnum->item(i)->text()),
+                f.lstnum->viewport()->width() - margens(f.lstnum))
+          << i;
+    }
     EXPECT_FALSE(f.lstnum->verticalScrollBar()->isVisible());
+    EXPECT_FALSE(f.lstnum->horizontalScrollBar()->isVisible());
+    EXPECT_LT(f.lstnum->geometry().bottom(), f.findChild<QWidget*>("linhafala")->geometry().top());
     roteiro::tecla(&f, Qt::Key_Return);
     ASSERT_TRUE(f.lstjog->isVisible());
     EXPECT_TRUE(f.rect().contains(f.lstjog->geometry()));

@@ -199,13 +199,23 @@ std::string logincompleto(const QStringList& placar) {
   if (placar.size() < 3) return "a log of " + std::to_string(placar.size()) + " lines";
   if (placar.front() != QStringLiteral("** Inicio do jogo **"))
     return "the log begins with " + placar.front().toStdString();
+  // In pairs the log names the pairs after its first line, and every score and the winner is
+  // a pair's.
+  static const QRegularExpression duplas("^Duplas: [a-z]+ e [a-z]+ contra [a-z]+ e [a-z]+\\.$");
+  const bool pares = duplas.match(placar[1]).hasMatch();
   static const QRegularExpression fim("^\\*\\* [a-z]+ Venceu a partida\\. \\*\\*$");
-  if (!fim.match(placar.back()).hasMatch())
+  static const QRegularExpression fimpar(
+      "^\\*\\* A dupla de [a-z]+ e [a-z]+ Venceu a partida\\. \\*\\*$");
+  if (!(pares ? fimpar : fim).match(placar.back()).hasMatch())
     return "the log ends with " + placar.back().toStdString();
   static const QRegularExpression rodada(
       "^([a-z]+ bateu\\.|[a-z]+ Ganhou por pontos\\.|ANULADA por empate\\.)$");
-  for (int i = 1; i + 1 < placar.size(); ++i)
-    if (!rodada.match(placar[i]).hasMatch()) return "a log line " + placar[i].toStdString();
+  static const QRegularExpression rodadapar(
+      "^([a-z]+ bateu\\.|[a-z]+ Ganhou por pontos\\.) A dupla de [a-z]+ e [a-z]+ tem [0-9]+ "
+      "pontos?\\.$|^ANULADA por empate\\.$");
+  for (int i = pares ? 2 : 1; i + 1 < placar.size(); ++i)
+    if (!(pares ? rodadapar : rodada).match(placar[i]).hasMatch())
+      return "a log line " + placar[i].toStdString();
   return {};
 }
 
@@ -302,7 +312,7 @@ class condutor : public QObject {
     // can come first), and no player answers before the question.
     if (f->lstnum->isVisible() && f->label1->text() != QStringLiteral("Quantos jogadores?")) return;
     if (f->lstnum->isVisible()) {
-      if (f->lstnum->currentRow() < r_.jogadores - 2) return tecla(Qt::Key_Down);
+      if (f->lstnum->currentRow() < (r_.duplas ? 3 : r_.jogadores - 2)) return tecla(Qt::Key_Down);
       return tecla(Qt::Key_Return);
     }
     if (!f->lstjog->isVisible()) return;

@@ -74,6 +74,7 @@ class vigia {
 struct roteiro {
   edicao e = edicao::zumbar;
   int jogadores = 4;
+  bool duplas = false;  // four in pairs, the count list's last answer
   // At every turn of seat 1, before its move: the report keys F1, F3 twice, F5, F6 and 0 to 6.
   bool relatos = true;
   // Seat 1's hand is turned face down at each of its turns, so that no focus reads a tile out:

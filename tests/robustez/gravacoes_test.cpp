@@ -133,6 +133,9 @@ TEST_P(umadecadavez, OnlyThatClipIsMissingAndTheRunEnds) {
   // The cheap kinds in turn along the catalogue.
   const dano d = std::array{dano::vazio, dano::truncado, dano::cabecalho, dano::pasta}[k % 4];
   const bool quatro = clipe == "opo2.wav" || clipe == "opo3.wav" || clipe == "opo4.wav";
+  // Only a game in pairs says these.
+  const bool duplas = clipe == "duplas.wav" || clipe == "opo5.wav" || clipe == "dupla.wav" ||
+                      clipe == "vencedup.wav";
   bool pedido = false;
   for (std::uint32_t semente = 1; semente <= 12 && !pedido; ++semente) {
     apoio::pastaclipes pasta(0);
@@ -143,7 +146,8 @@ TEST_P(umadecadavez, OnlyThatClipIsMissingAndTheRunEnds) {
     std::string saida;
     {
       robustez::capturaerro erro;
-      r = robustez::jogaprograma({.e = edicao::zumbarino, .jogadores = quatro ? 4 : 2});
+      r = robustez::jogaprograma(
+          {.e = edicao::zumbarino, .jogadores = quatro || duplas ? 4 : 2, .duplas = duplas});
       saida = erro.texto();
     }
     SCOPED_TRACE("deal " + std::to_string(semente) + ", " + robustez::nomedano(d));

@@ -28,6 +28,7 @@ TEST(nomes, ComposedClipNames) {
       {nomes::clipcontagem(14), "14n.wav"},
       {nomes::clipopo(1), "opo1.wav"},
       {nomes::clipopo(4), "opo4.wav"},
+      {nomes::clipopo(5), "opo5.wav"},
   };
   for (const auto& c : casos) EXPECT_EQ(c.obtido, c.esperado);
 }
@@ -40,15 +41,16 @@ TEST(nomes, RosterHasThirteenNamesInAlphabeticalOrder) {
   EXPECT_EQ(e.back(), "vagalume");
 }
 
-TEST(nomes, CatalogueHas72DistinctClips) {
+TEST(nomes, CatalogueHas76DistinctClips) {
   const auto& c = nomes::catalogo();
   const std::set<std::string> distintos(c.begin(), c.end());
-  EXPECT_EQ(c.size(), 72u);
-  EXPECT_EQ(distintos.size(), 72u);
+  EXPECT_EQ(c.size(), 76u);
+  EXPECT_EQ(distintos.size(), 76u);
   for (const auto& n : c) EXPECT_TRUE(n.size() > 4 && n.ends_with(".wav")) << n;
   for (const auto& n : nomes::elenco()) EXPECT_TRUE(distintos.count(nomes::clipnome(n))) << n;
-  for (const char* n : {"2n.wav", "14n.wav", "2a.wav", "6.wav", "opo4.wav", "fimjogo.wav",
-                        "namesaha.wav", "dom1.wav", "nao.wav", "ajuda.wav"})
+  for (const char* n :
+       {"2n.wav", "14n.wav", "2a.wav", "6.wav", "opo4.wav", "fimjogo.wav", "namesaha.wav",
+        "dom1.wav", "nao.wav", "ajuda.wav", "opo5.wav", "duplas.wav", "dupla.wav", "vencedup.wav"})
     EXPECT_TRUE(distintos.count(n)) << n;
   EXPECT_FALSE(distintos.count("3a.wav"));
   EXPECT_FALSE(distintos.count("15n.wav"));
