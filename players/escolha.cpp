@@ -1,5 +1,6 @@
 #include "escolha.h"
 
+#include <span>
 #include <sstream>
 #include <stdexcept>
 
@@ -81,6 +82,13 @@ int carrocadaponta(situacao& s, int v, int w) {
 }
 
 }  // namespace
+
+void le(situacao& s, const regras::rodada& r, int assento) {
+  s.mao.resize(static_cast<std::size_t>(r.npedras(assento)));
+  r.lemao(assento, s.mao.data());
+  const std::span<const valores> j = r.jogadas();
+  s.jogadas.assign(j.begin(), j.end());
+}
 
 int contanamao(const situacao& s, int v) {
   int n = 0;
@@ -205,22 +213,28 @@ int carrocafavorita(situacao& s, int a, int b) {
   return maisdooutro(s, s.pontaescolhida);
 }
 
-int escolhepedra(situacao& s, int a, int b) {
-  s.pontaescolhida = -1;
+estrategia estrategiade(const std::string& nome) {
   // Only a..z change: the roster names are plain ASCII, and a name with any other letter
   // must not be bent into one of them.
-  std::string nome = s.nome;
-  for (char& c : nome)
+  std::string n = nome;
+  for (char& c : n)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
 
-  if (nome == "NEVOA") return pontacheia(s, a, b);
-  if (nome == "VAGALUME") return ultimapedra(s, a, b);
-  if (nome == "BAMBU") return pontaconhecida(s, a, b);
-  if (nome == "QUATI" || nome == "GAVIAO") return pontatrancada(s, a, b);
-  if (nome == "ESPORA" || nome == "MARRECO") return pontafavorita(s, a, b);
-  if (nome == "LONTRA" || nome == "FAISCA" || nome == "TUCANO") return carrocafavorita(s, a, b);
-  return primeirapedra(s, a, b);
+  if (n == "NEVOA") return pontacheia;
+  if (n == "VAGALUME") return ultimapedra;
+  if (n == "BAMBU") return pontaconhecida;
+  if (n == "QUATI" || n == "GAVIAO") return pontatrancada;
+  if (n == "ESPORA" || n == "MARRECO") return pontafavorita;
+  if (n == "LONTRA" || n == "FAISCA" || n == "TUCANO") return carrocafavorita;
+  return primeirapedra;
 }
+
+int escolhecom(estrategia e, situacao& s, int a, int b) {
+  s.pontaescolhida = -1;
+  return e(s, a, b);
+}
+
+int escolhepedra(situacao& s, int a, int b) { return escolhecom(estrategiade(s.nome), s, a, b); }
 
 std::vector<valores> lemao(const std::string& texto) {
   std::vector<valores> mao;

@@ -5,13 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "regras.h"
+
 namespace escolha {
 
-struct valores {
-  int v1;  // valor1 as the tile holds it now
-  int v2;  // valor2
-  bool operator==(const valores&) const = default;
-};
+// A tile's valor1 and valor2 as the tile holds it now: the rules' own pair.
+using valores = regras::valores;
 
 // One seat as the move choice sees it.
 struct situacao {
@@ -20,6 +19,11 @@ struct situacao {
   std::string nome;
   int pontaescolhida = -1;
 };
+
+// Seat `assento` of a round as the move choice sees it: its hand as it holds the tiles and the
+// tiles played this round. The name and the vectors' room are kept, so a runner can reuse one
+// situacao for a seat move after move without allocating.
+void le(situacao& s, const regras::rodada& r, int assento);
 
 // Tile results are indices into mao, -1 for none.
 int contanamao(const situacao& s, int v);
@@ -30,6 +34,12 @@ int pegacarroca(const situacao& s, int v);
 int carrocaboa(situacao& s, int a, int b);
 int trancaponta(situacao& s, int a, int b);
 int escolhepedra(situacao& s, int a, int b);
+
+// The strategy a name plays, looked up once: escolhecom(estrategiade(s.nome), s, a, b) is
+// escolhepedra(s, a, b) without reading the name on every move.
+using estrategia = int (*)(situacao&, int, int);
+estrategia estrategiade(const std::string& nome);
+int escolhecom(estrategia e, situacao& s, int a, int b);
 
 int primeirapedra(situacao& s, int a, int b);
 int ultimapedra(situacao& s, int a, int b);

@@ -56,34 +56,36 @@ TEST(torneio, RelatorioDeCadaAssentoEDosTotais) {
   for (const QStringList& nomes :
        {QStringList{"dardo", "vagalume"}, QStringList{"lontra", "dardo", "jabuti"},
         QStringList{"quati", "dardo", "jabuti", "pipoca"}}) {
-    SCOPED_TRACE(nomes.join(' ').toStdString());
-    const saida s = roda(QStringList{"--confere", "--semente", "7", "40"} + nomes);
-    ASSERT_EQ(s.codigo, 0) << s.err.toStdString();
-    const QStringList linhas = s.out.split('\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(linhas.size(), nomes.size() + 1) << s.out.toStdString();
-    const QRegularExpression assento(
-        "^(\\w+) +(\\d+) matches won +([\\d.]+)% \\(95%: +([\\d.]+)% to +([\\d.]+)%\\) +(\\d+) "
-        "rounds won$");
-    int ganhas = 0;
-    int rodadas = 0;
-    for (int i = 0; i < nomes.size(); ++i) {
-      const auto m = assento.match(linhas[i]);
-      ASSERT_TRUE(m.hasMatch()) << linhas[i].toStdString();
-      EXPECT_EQ(m.captured(1), nomes[i]);
-      const double parte = m.captured(3).toDouble();
-      EXPECT_NEAR(parte, 100.0 * m.captured(2).toInt() / 40, 0.051);
-      EXPECT_LE(m.captured(4).toDouble(), parte);
-      EXPECT_GE(m.captured(5).toDouble(), parte);
-      ganhas += m.captured(2).toInt();
-      rodadas += m.captured(6).toInt();
-      // A seat needs at least one round per two points, so a won match means two rounds won.
-      EXPECT_GE(m.captured(6).toInt(), 2 * m.captured(2).toInt());
+    for (const QStringList& modo : {QStringList{}, QStringList{"--mesa"}}) {
+      SCOPED_TRACE((modo + nomes).join(' ').toStdString());
+      const saida s = roda(modo + QStringList{"--confere", "--semente", "7", "40"} + nomes);
+      ASSERT_EQ(s.codigo, 0) << s.err.toStdString();
+      const QStringList linhas = s.out.split('\n', Qt::SkipEmptyParts);
+      ASSERT_EQ(linhas.size(), nomes.size() + 1) << s.out.toStdString();
+      const QRegularExpression assento(
+          "^(\\w+) +(\\d+) matches won +([\\d.]+)% \\(95%: +([\\d.]+)% to +([\\d.]+)%\\) +(\\d+) "
+          "rounds won$");
+      int ganhas = 0;
+      int rodadas = 0;
+      for (int i = 0; i < nomes.size(); ++i) {
+        const auto m = assento.match(linhas[i]);
+        ASSERT_TRUE(m.hasMatch()) << linhas[i].toStdString();
+        EXPECT_EQ(m.captured(1), nomes[i]);
+        const double parte = m.captured(3).toDouble();
+        EXPECT_NEAR(parte, 100.0 * m.captured(2).toInt() / 40, 0.051);
+        EXPECT_LE(m.captured(4).toDouble(), parte);
+        EXPECT_GE(m.captured(5).toDouble(), parte);
+        ganhas += m.captured(2).toInt();
+        rodadas += m.captured(6).toInt();
+        // A seat needs at least one round per two points, so a won match means two rounds won.
+        EXPECT_GE(m.captured(6).toInt(), 2 * m.captured(2).toInt());
+      }
+      EXPECT_EQ(ganhas, 40);  // every match has exactly one winner
+      const QRegularExpression totais("^40 matches, (\\d+) rounds, [\\d.]+ s, \\d+ matches/s$");
+      const auto t = totais.match(linhas.back());
+      ASSERT_TRUE(t.hasMatch()) << linhas.back().toStdString();
+      EXPECT_GE(t.captured(1).toInt(), rodadas);  // annulled rounds are won by nobody
     }
-    EXPECT_EQ(ganhas, 40);  // every match has exactly one winner
-    const QRegularExpression totais("^40 matches, (\\d+) rounds, [\\d.]+ s, \\d+ matches/s$");
-    const auto t = totais.match(linhas.back());
-    ASSERT_TRUE(t.hasMatch()) << linhas.back().toStdString();
-    EXPECT_GE(t.captured(1).toInt(), rodadas);  // annulled rounds are won by nobody
   }
 }
 

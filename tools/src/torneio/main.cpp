@@ -1,6 +1,7 @@
-// torneio [--confere] [--semente S] N NAME NAME [NAME [NAME]]
-// Plays N whole matches offscreen and in silence, seat 1 moved by the strategy of its own name,
-// and prints for every seat the matches won with a 95% interval and the rounds won.
+// torneio [--mesa] [--confere] [--semente S] N NAME NAME [NAME [NAME]]
+// Plays N whole matches on the rules library (with --mesa on the real table, offscreen and in
+// silence), every seat moved by the strategy of its own name, and prints for every seat the
+// matches won with a 95% interval and the rounds won.
 
 #include <QApplication>
 #include <QDir>
@@ -16,15 +17,17 @@
 namespace {
 
 void uso(const std::string& erro) {
-  std::fprintf(stderr,
-               "torneio: %s\n"
-               "usage: torneio [--confere] [--semente S] N NAME NAME [NAME [NAME]]\n"
-               "  N        number of whole matches to play (1 to 1000000000)\n"
-               "  NAME     2 to 4 roster names, seat 1 first: bambu dardo espora faisca gaviao\n"
-               "           jabuti lontra marreco nevoa pipoca quati tucano vagalume\n"
-               "  --confere  check the table invariants after every move\n"
-               "  --semente  replay the same deals from seed S\n",
-               erro.c_str());
+  std::fprintf(
+      stderr,
+      "torneio: %s\n"
+      "usage: torneio [--mesa] [--confere] [--semente S] N NAME NAME [NAME [NAME]]\n"
+      "  N        number of whole matches to play (1 to 1000000000)\n"
+      "  NAME     2 to 4 roster names, seat 1 first: bambu dardo espora faisca gaviao\n"
+      "           jabuti lontra marreco nevoa pipoca quati tucano vagalume\n"
+      "  --mesa     play through the real table, offscreen and muted, not the rules alone\n"
+      "  --confere  check the invariants after every move\n"
+      "  --semente  replay the same deals from seed S\n",
+      erro.c_str());
 }
 
 }  // namespace
@@ -35,6 +38,15 @@ int main(int argc, char** argv) {
   if (!p) {
     uso(erro);
     return 2;
+  }
+  if (!p->mesa) {
+    const torneio::placar r = torneio::joga(*p);
+    std::fputs(torneio::relata(*p, r).c_str(), stdout);
+    if (!r.falha.empty()) {
+      std::fprintf(stderr, "torneio: %s\n", r.falha.c_str());
+      return 1;
+    }
+    return 0;
   }
   // No display, no sound card and no clip files: nothing waits and nothing is heard.
   qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -2,15 +2,18 @@
 
 #include <QApplication>
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
 
+#include "escolha.h"
 #include "nomes.h"
 #include "pedradomino.h"
 #include "pedras.h"
 #include "pessdomino.h"
+#include "regras.h"
 
 namespace torneio {
 
@@ -33,6 +36,87 @@ bool doelenco(const std::string& nome) {
 
 // A match far longer than any real one means the table has stopped making progress.
 constexpr int maximodelances = 20000;
+
+// Whole matches on the rules alone: every seat moved by its own name's strategy, as on the
+// table, with the same seeds in the same order and the tiles keeping their faces from one match
+// to the next as the table's tiles do.
+class partidaregras {
+ public:
+  partidaregras(const pedido& p, placar& r) : p_(p), r_(r) {
+    if (p.semente) fonte_ = regras::sementes(*p.semente);
+    jogadores_ = static_cast<int>(p.nomes.size());
+    for (int s = 1; s <= jogadores_; ++s) {
+      situacao_[s].nome = p.nomes[static_cast<std::size_t>(s - 1)];
+      estrategia_[s] = escolha::estrategiade(situacao_[s].nome);
+      situacao_[s].mao.reserve(regras::porjogador(2));
+      situacao_[s].jogadas.reserve(regras::totalpedras);
+    }
+  }
+
+  bool joga() {
+    regras::partida m(jogadores_);
+    m.setfaces(faces_);
+    std::array<int, regras::maxjogadores + 1> antes{};
+    int lances = 0;
+    while (!m.acabou()) {
+      regras::rodada r = m.novarodada(fonte_);
+      if (r.joga(r.vez(), regras::carroca6) != regras::recusa::nenhuma) {
+        r_.falha = "match " + std::to_string(r_.partidas + 1) + ": the opening was refused";
+        return false;
+      }
+      if (!confere(r, "after the opening")) return false;
+      while (!r.acabou()) {
+        if (++lances > maximodelances) {
+          r_.falha = "a match did not end after " + std::to_string(maximodelances) + " moves";
+          return false;
+        }
+        const int s = r.vez();
+        escolha::situacao& v = situacao_[s];
+        escolha::le(v, r, s);
+        const int i = escolha::escolhecom(estrategia_[s], v, r.ponta1(), r.ponta2());
+        // A tile the rules refuse is a pass, as on the table.
+        if (i < 0 || r.joga(s, r.pedradamao(s, i), v.pontaescolhida) != regras::recusa::nenhuma)
+          r.passa(s);
+        if (!confere(r, "after a move")) return false;
+      }
+      m.marca(r);
+      ++r_.rodadas;
+      for (int s = 1; s <= jogadores_; ++s) {
+        const int pts = m.pontosdoassento(s);
+        if (pts > antes[static_cast<std::size_t>(s)])
+          ++r_.rodadasganhas[static_cast<std::size_t>(s - 1)];
+        antes[static_cast<std::size_t>(s)] = pts;
+      }
+    }
+    faces_ = m.faces();
+    for (int s = 1; s <= jogadores_; ++s)
+      if (m.equipe(s) == m.vencedora()) ++r_.partidasganhas[static_cast<std::size_t>(s - 1)];
+    if (p_.registra) {
+      std::vector<int> linha{m.rodadas()};
+      for (int s = 1; s <= jogadores_; ++s) linha.push_back(m.pontosdoassento(s));
+      r_.registro.push_back(linha);
+    }
+    ++r_.partidas;
+    return true;
+  }
+
+ private:
+  bool confere(const regras::rodada& r, const char* quando) {
+    if (!p_.confere) return true;
+    const std::string e = r.confere();
+    if (e.empty()) return true;
+    r_.falha = "match " + std::to_string(r_.partidas + 1) + ", " + quando + ": " + e;
+    return false;
+  }
+
+  const pedido& p_;
+  placar& r_;
+  regras::sementes fonte_;
+  int jogadores_ = 0;
+  std::uint32_t faces_ = 0;
+  std::array<escolha::situacao, regras::maxjogadores + 1> situacao_;
+  std::array<escolha::estrategia, regras::maxjogadores + 1> estrategia_{};
+};
 
 class partida {
  public:
@@ -62,6 +146,7 @@ class partida {
   // One whole match; false when something went wrong (r_.falha says what).
   bool joga() {
     acabou_ = false;
+    rodadas_ = 0;
     antes_.assign(5, 0);
     d_.novapartida();
     confere("after the opening");
@@ -79,6 +164,11 @@ class partida {
     if (!r_.falha.empty()) return false;
     for (int s = 1; s <= d_.jogadores; ++s)
       if (d_.jogador[s]->venceu) ++r_.partidasganhas[s - 1];
+    if (p_.registra) {
+      std::vector<int> linha{rodadas_};
+      for (int s = 1; s <= d_.jogadores; ++s) linha.push_back(d_.jogador[s]->pontos());
+      r_.registro.push_back(linha);
+    }
     ++r_.partidas;
     return true;
   }
@@ -110,6 +200,7 @@ class partida {
 
   void contarodada() {
     ++r_.rodadas;
+    ++rodadas_;
     for (int s = 1; s <= d_.jogadores; ++s) {
       const int pts = d_.jogador[s]->pontos();
       if (pts > antes_[s]) ++r_.rodadasganhas[s - 1];
@@ -128,6 +219,7 @@ class partida {
   placar& r_;
   tdomino d_;
   bool acabou_ = false;
+  int rodadas_ = 0;
   std::vector<int> antes_;
 };
 
@@ -140,6 +232,8 @@ std::optional<pedido> le(const std::vector<std::string>& args, std::string& erro
     const std::string& a = args[i];
     if (a == "--confere") {
       p.confere = true;
+    } else if (a == "--mesa") {
+      p.mesa = true;
     } else if (a == "--semente") {
       long long v = 0;
       if (i + 1 >= args.size() || !numero(args[i + 1], 4294967295LL, v)) {
@@ -184,6 +278,14 @@ placar joga(const pedido& p) {
   placar r;
   r.partidasganhas.assign(p.nomes.size(), 0);
   r.rodadasganhas.assign(p.nomes.size(), 0);
+  if (!p.mesa) {
+    const auto inicio = std::chrono::steady_clock::now();
+    partidaregras m(p, r);
+    for (long i = 0; i < p.partidas; ++i)
+      if (!m.joga()) break;
+    r.segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+    return r;
+  }
   tdomino::sementefixa(p.semente);
   const auto inicio = std::chrono::steady_clock::now();
   {

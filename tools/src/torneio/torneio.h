@@ -1,7 +1,8 @@
 #pragma once
-// Whole matches on the real table, offscreen and silent, with seat 1 moved by the strategy of
-// its own name through the focus, as the game window moves the human's tiles.
-// Thread rule: UI thread only, like the table it drives.
+// Whole matches, every seat moved by the strategy of its own name: on the rules library alone,
+// or with --mesa on the real table, offscreen and silent, seat 1 moved through the focus as the
+// game window moves the human's tiles. Both give the same matches for the same seed.
+// Thread rule: with --mesa, UI thread only, like the table it drives.
 
 #include <cstdint>
 #include <optional>
@@ -13,7 +14,9 @@ namespace torneio {
 struct pedido {
   long partidas = 0;
   std::vector<std::string> nomes;  // seat 1 first
-  bool confere = false;            // check the table invariants after every move
+  bool confere = false;            // check the invariants after every move
+  bool mesa = false;               // through the real table instead of the rules alone
+  bool registra = false;           // keep every match's rounds and points (tests)
   std::optional<std::uint32_t> semente;
 };
 
@@ -27,9 +30,12 @@ struct placar {
   long rodadas = 0;  // annulled rounds included
   double segundos = 0;
   std::string falha;  // what went wrong, empty when every match ended well
+  // With registra, per match: its rounds (annulled ones included), then each seat's points.
+  std::vector<std::vector<int>> registro;
 };
 
-// Plays the matches; needs the application object and a working folder without clips.
+// Plays the matches; with mesa it needs the application object and a working folder without
+// clips.
 placar joga(const pedido& p);
 
 // Wilson score interval at 95% for k successes in n trials, as fractions.

@@ -1,0 +1,514 @@
+#include "regras.h"
+
+#include <algorithm>
+#include <bit>
+#include <chrono>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+
+namespace regras {
+
+namespace {
+
+using detalhe::pedras;
+
+// The tiles carrying each value, as sets.
+constexpr std::array<std::uint32_t, 7> fazcabe() {
+  std::array<std::uint32_t, 7> c{};
+  for (int k = 0; k < totalpedras; ++k) {
+    c[static_cast<std::size_t>(pedras[static_cast<std::size_t>(k)].v1)] |= 1u << k;
+    c[static_cast<std::size_t>(pedras[static_cast<std::size_t>(k)].v2)] |= 1u << k;
+  }
+  return c;
+}
+constexpr std::array<std::uint32_t, 7> cabe = fazcabe();
+
+// A double reads the same either way; keeping its face bit clear keeps equal rounds equal.
+constexpr std::uint32_t fazcarrocas() {
+  std::uint32_t m = 0;
+  for (int k = 0; k < totalpedras; ++k)
+    if (pedras[static_cast<std::size_t>(k)].v1 == pedras[static_cast<std::size_t>(k)].v2)
+      m |= 1u << k;
+  return m;
+}
+constexpr std::uint32_t faces_de_carrocas = fazcarrocas();
+
+// The half that shows the value a tile was laid on, place by place along each side's path.
+constexpr std::array<std::int8_t, totalpedras> metades1{2, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
+                                                        2, 2, 2, 2, 2, 2, 2, 2, 1, 1, 1, 1, 1, 1};
+constexpr std::array<std::int8_t, totalpedras> metades2{1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 1, 1, 1, 1,
+                                                        1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 1, 1, 1};
+
+bool valida(int pedra) { return pedra >= 0 && pedra < totalpedras; }
+
+int outro(const valores& p, int v) { return p.v1 == v ? p.v2 : p.v1; }
+
+}  // namespace
+
+void detalhe::semapedra(int i) { throw std::out_of_range("no tile " + std::to_string(i)); }
+
+int indicede(int a, int b) {
+  if (a > b) std::swap(a, b);
+  if (a < 0 || b > 6) return -1;
+  // Rows of 7, 6, .. 1 tiles, one per smaller value.
+  return a * 7 - a * (a - 1) / 2 + (b - a);
+}
+
+bool carrega(int pedra, int v) {
+  return valida(pedra) && v >= 0 && v <= 6 && (cabe[static_cast<std::size_t>(v)] >> pedra & 1u);
+}
+
+int lepedra(const std::string& t) {
+  const bool certa =
+      t.size() == 3 && t[0] >= '0' && t[0] <= '6' && t[1] == '-' && t[2] >= '0' && t[2] <= '6';
+  if (!certa) throw std::invalid_argument("not a tile: \"" + t + "\"");
+  return indicede(t[0] - '0', t[2] - '0');
+}
+
+std::string escreve(int pedra) {
+  const valores v = pedrade(pedra);
+  return std::to_string(v.v1) + "-" + std::to_string(v.v2);
+}
+
+int metade(int lado, int n) {
+  if (n < 1 || n > totalpedras) return 1;
+  return (lado == 1 ? metades1 : metades2)[static_cast<std::size_t>(n - 1)];
+}
+
+int porjogador(int jogadores) {
+  if (jogadores < 2 || jogadores > maxjogadores) return 0;
+  return totalpedras / jogadores;
+}
+
+std::uint32_t sementes::proxima() {
+  if (fixa_) return (*fixa_)++;
+  const auto agora =
+      static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count() ^
+                                 std::chrono::steady_clock::now().time_since_epoch().count());
+  return static_cast<std::uint32_t>(agora ^ (agora >> 32));
+}
+
+namespace {
+
+// std::mt19937's own output, worked out only as far as a deal reads it. A deal takes a few dozen
+// numbers from a fresh seed; the standard engine seeds and then twists all 624 words of its
+// state before the first. Output i needs only state words i, i + 1 and i + 397 as seeded, so
+// the first 227 come from a partly seeded state; past them the standard engine takes over.
+class mtcurto {
+ public:
+  using result_type = std::mt19937::result_type;
+  static constexpr result_type min() { return std::mt19937::min(); }
+  static constexpr result_type max() { return std::mt19937::max(); }
+
+  explicit mtcurto(std::uint32_t semente) : semente_(semente) { mt_[0] = semente; }
+
+  result_type operator()() {
+    if (i_ >= curtos) return longo();
+    const int precisa = i_ + 397;
+    while (semeados_ <= precisa) {
+      const std::uint32_t a = mt_[static_cast<std::size_t>(semeados_ - 1)];
+      mt_[static_cast<std::size_t>(semeados_)] =
+          1812433253u * (a ^ (a >> 30)) + static_cast<std::uint32_t>(semeados_);
+      ++semeados_;
+    }
+    const auto i = static_cast<std::size_t>(i_++);
+    const std::uint32_t y0 = (mt_[i] & 0x80000000u) | (mt_[i + 1] & 0x7fffffffu);
+    std::uint32_t y = mt_[i + 397] ^ (y0 >> 1) ^ ((y0 & 1u) ? 0x9908b0dfu : 0u);
+    y ^= y >> 11;
+    y ^= (y << 7) & 0x9d2c5680u;
+    y ^= (y << 15) & 0xefc60000u;
+    y ^= y >> 18;
+    return y;
+  }
+
+ private:
+  static constexpr int curtos = 624 - 397;
+
+  result_type longo() {
+    if (!resto_) {
+      resto_.emplace(semente_);
+      resto_->discard(static_cast<unsigned long long>(i_));
+    }
+    ++i_;
+    return (*resto_)();
+  }
+
+  std::uint32_t semente_;
+  std::array<std::uint32_t, 624> mt_;
+  int semeados_ = 1;
+  int i_ = 0;
+  std::optional<std::mt19937> resto_;
+};
+
+// The deal's draw into `ordem`; see embaralha.
+void sorteia(std::uint32_t semente, int jogadores, std::array<std::int8_t, totalpedras>& ordem) {
+  const int cada = porjogador(jogadores);
+  const int primeira = jogadores == 3 ? 1 : 0;
+  mtcurto gerador(semente);
+  std::uint32_t tiradas = 0;
+  int n = 0;
+  // The last seat gets whatever is left; drawing for it would only end where it must.
+  for (int s = 1; s < jogadores; ++s) {
+    int conta = 0;
+    while (conta < cada) {
+      const int k = std::uniform_int_distribution<int>(primeira, totalpedras - 1)(gerador);
+      if (!(tiradas >> k & 1u)) {
+        tiradas |= 1u << k;
+        ordem[static_cast<std::size_t>(n++)] = static_cast<std::int8_t>(k);
+        ++conta;
+      }
+    }
+  }
+  for (int k = primeira; k < totalpedras; ++k)
+    if (!(tiradas >> k & 1u)) ordem[static_cast<std::size_t>(n++)] = static_cast<std::int8_t>(k);
+}
+
+}  // namespace
+
+std::uint32_t mt19937curto(std::uint32_t semente, int n) {
+  mtcurto g(semente);
+  std::uint32_t v = 0;
+  for (int i = 0; i < n; ++i) v = static_cast<std::uint32_t>(g());
+  return v;
+}
+
+std::vector<int> embaralha(std::uint32_t semente, int jogadores) {
+  const int cada = porjogador(jogadores);
+  if (cada == 0) return {};
+  std::array<std::int8_t, totalpedras> ordem{};
+  sorteia(semente, jogadores, ordem);
+  return std::vector<int>(ordem.begin(), ordem.begin() + cada * jogadores);
+}
+
+const char* motivo(recusa r) {
+  switch (r) {
+    case recusa::nenhuma:
+      return "accepted";
+    case recusa::semrodada:
+      return "no round is under way";
+    case recusa::acabou:
+      return "the round is over";
+    case recusa::assento:
+      return "no such seat";
+    case recusa::foradavez:
+      return "it is not this seat's turn";
+    case recusa::naoestanamao:
+      return "the tile is not in this seat's hand";
+    case recusa::abertura:
+      return "the round opens with the double six";
+    case recusa::pontafechada:
+      return "the tile does not show the value of an open end asked for";
+    case recusa::naoencaixa:
+      return "the tile fits neither end";
+  }
+  return "unknown";
+}
+
+rodada rodada::distribui(int jogadores, std::uint32_t semente, std::uint32_t faces) {
+  const int cada = porjogador(jogadores);
+  if (cada == 0) throw std::invalid_argument("2, 3 or 4 players, not " + std::to_string(jogadores));
+  std::array<std::int8_t, totalpedras> ordem{};
+  sorteia(semente, jogadores, ordem);
+  rodada r;
+  r.jogadores_ = static_cast<std::int8_t>(jogadores);
+  r.dono_.fill(-1);
+  r.faces_ = faces & ~faces_de_carrocas;
+  for (int s = 0; s < jogadores; ++s) {
+    std::uint32_t m = 0;
+    for (int i = s * cada; i < (s + 1) * cada; ++i) m |= 1u << ordem[static_cast<std::size_t>(i)];
+    // A hand is held in the order of the tiles, not of the draw.
+    const auto su = static_cast<std::size_t>(s);
+    r.mascara_[su] = m;
+    for (std::uint32_t resto = m; resto != 0; resto &= resto - 1) {
+      const int k = std::countr_zero(resto);
+      r.mao_[su][static_cast<std::size_t>(r.nmao_[su]++)] = static_cast<std::int8_t>(k);
+      r.dono_[static_cast<std::size_t>(k)] = static_cast<std::int8_t>(s + 1);
+    }
+  }
+  r.vez_ = static_cast<std::int8_t>(r.quemsai());
+  return r;
+}
+
+rodada rodada::arruma(int jogadores, const std::vector<std::vector<int>>& maos,
+                      std::uint32_t faces) {
+  if (jogadores < 2 || jogadores > maxjogadores)
+    throw std::invalid_argument("2, 3 or 4 players, not " + std::to_string(jogadores));
+  if (static_cast<int>(maos.size()) > jogadores)
+    throw std::invalid_argument("more hands than players");
+  rodada r;
+  r.jogadores_ = static_cast<std::int8_t>(jogadores);
+  r.dono_.fill(-1);
+  r.faces_ = faces & ~faces_de_carrocas;
+  for (std::size_t s = 0; s < maos.size(); ++s) {
+    if (maos[s].size() > r.mao_[s].size()) throw std::invalid_argument("a hand of more than 14");
+    for (int p : maos[s]) {
+      if (!valida(p)) throw std::invalid_argument("no tile " + std::to_string(p));
+      if (r.dono_[static_cast<std::size_t>(p)] != -1)
+        throw std::invalid_argument("tile dealt twice: " + escreve(p));
+      r.dono_[static_cast<std::size_t>(p)] = static_cast<std::int8_t>(s + 1);
+      r.mao_[s][static_cast<std::size_t>(r.nmao_[s]++)] = static_cast<std::int8_t>(p);
+      r.mascara_[s] |= 1u << p;
+    }
+  }
+  r.vez_ = static_cast<std::int8_t>(r.quemsai());
+  return r;
+}
+
+int rodada::quemsai() const {
+  const int d = dono_[carroca6];
+  return d > 0 ? d : 0;
+}
+
+std::vector<int> rodada::mao(int assento) const {
+  std::vector<int> m;
+  for (int k = 0; k < npedras(assento); ++k) m.push_back(pedradamao(assento, k));
+  return m;
+}
+
+int rodada::somamao(int assento) const {
+  int soma = 0;
+  for (int k = 0; k < npedras(assento); ++k) {
+    const valores& v = pedras[static_cast<std::size_t>(pedradamao(assento, k))];
+    soma += v.v1 + v.v2;
+  }
+  return soma;
+}
+
+std::vector<elo> rodada::cadeia() const {
+  std::vector<elo> c;
+  int v = ponta1_;
+  for (int i = inicio_; i < fimcadeia_; ++i) {
+    const int p = cadeia_[static_cast<std::size_t>(i)];
+    const int o = outro(pedras[static_cast<std::size_t>(p)], v);
+    c.push_back({p, v, o});
+    v = o;
+  }
+  return c;
+}
+
+int rodada::contajogadas(int v) const {
+  int n = 0;
+  for (int i = 0; i < njogadas_; ++i) {
+    const valores& p = jogadas_[static_cast<std::size_t>(i)];
+    n += (p.v1 == v || p.v2 == v) ? 1 : 0;
+  }
+  return n;
+}
+
+int rodada::lado(int pedra, int ponta) const {
+  if (!valida(pedra)) return 0;
+  if (namesa_ == 0) return pedra == carroca6 && (ponta == -1 || ponta == 6) ? 1 : 0;
+  const int a = ponta1_;
+  const int b = ponta2_;
+  if (ponta == -1) return carrega(pedra, a) ? 1 : carrega(pedra, b) ? 2 : 0;
+  if (ponta != a && ponta != b) return 0;
+  if (!carrega(pedra, ponta)) return 0;
+  return ponta == a ? 1 : 2;
+}
+
+recusa rodada::confere(int assento, int pedra, int ponta) const {
+  if (jogadores_ == 0 || (namesa_ == 0 && quemsai() == 0)) return recusa::semrodada;
+  if (estado_ != fim::emjogo) return recusa::acabou;
+  if (assento < 1 || assento > jogadores_) return recusa::assento;
+  if (assento != vez_) return recusa::foradavez;
+  if (!valida(pedra) || dono_[static_cast<std::size_t>(pedra)] != assento)
+    return recusa::naoestanamao;
+  if (namesa_ == 0 && pedra != carroca6) return recusa::abertura;
+  if (lado(pedra, -1) == 0) return recusa::naoencaixa;
+  if (lado(pedra, ponta) == 0) return recusa::pontafechada;
+  return recusa::nenhuma;
+}
+
+bool rodada::podejogar(int assento) const {
+  if (assento < 1 || assento > jogadores_) return false;
+  const std::uint32_t m = mascara_[static_cast<std::size_t>(assento - 1)];
+  if (namesa_ == 0) return (m >> carroca6 & 1u) != 0;
+  return (m &
+          (cabe[static_cast<std::size_t>(ponta1_)] | cabe[static_cast<std::size_t>(ponta2_)])) != 0;
+}
+
+void rodada::tira(int assento, int pedra) {
+  const auto s = static_cast<std::size_t>(assento - 1);
+  auto& m = mao_[s];
+  const int n = nmao_[s];
+  int k = 0;
+  while (k < n && m[static_cast<std::size_t>(k)] != pedra) ++k;
+  for (; k + 1 < n; ++k) m[static_cast<std::size_t>(k)] = m[static_cast<std::size_t>(k + 1)];
+  m[static_cast<std::size_t>(n - 1)] = 0;
+  nmao_[s] = static_cast<std::int8_t>(n - 1);
+  mascara_[s] &= ~(1u << pedra);
+}
+
+void rodada::proximavez() { vez_ = static_cast<std::int8_t>(vez_ == jogadores_ ? 1 : vez_ + 1); }
+
+void rodada::terminasefechada() {
+  std::uint32_t nasmaos = 0;
+  for (int s = 0; s < jogadores_; ++s) nasmaos |= mascara_[static_cast<std::size_t>(s)];
+  if (nasmaos & (cabe[static_cast<std::size_t>(ponta1_)] | cabe[static_cast<std::size_t>(ponta2_)]))
+    return;
+  int menor = 1000;
+  for (int s = 1; s <= jogadores_; ++s) menor = std::min(menor, somamao(s));
+  int empatados = 0;
+  int w = 0;
+  for (int s = 1; s <= jogadores_; ++s) {
+    if (somamao(s) != menor) continue;
+    if (empatados++ == 0) w = s;
+  }
+  vez_ = 0;
+  if (empatados > 1) {
+    estado_ = fim::anulada;
+    return;
+  }
+  estado_ = fim::fechada;
+  vencedor_ = static_cast<std::int8_t>(w);
+  ganho_ = 1;
+}
+
+recusa rodada::joga(int assento, int pedra, int ponta) {
+  const recusa r = confere(assento, pedra, ponta);
+  if (r != recusa::nenhuma) return r;
+  const int l = lado(pedra, ponta);
+  ultima_ = static_cast<std::int8_t>(pedra);
+  ultimav_ = face(pedra);
+  jogadas_[static_cast<std::size_t>(njogadas_++)] = ultimav_;
+  tira(assento, pedra);
+  dono_[static_cast<std::size_t>(pedra)] = 0;
+  ++namesa_;
+  if (namesa_ == 1) {
+    ponta1_ = 6;
+    ponta2_ = 6;
+    cadeia_[static_cast<std::size_t>(inicio_)] = static_cast<std::int8_t>(pedra);
+    fimcadeia_ = static_cast<std::int8_t>(inicio_ + 1);
+  } else {
+    std::int8_t& ponta_ = l == 1 ? ponta1_ : ponta2_;
+    std::int8_t& n = l == 1 ? n1_ : n2_;
+    const valores& v = pedras[static_cast<std::size_t>(pedra)];
+    const int m = ponta_;
+    const int o = outro(v, m);
+    ++n;
+    const int primeiro = metade(l, n) == 1 ? m : o;
+    if (v.v1 != v.v2) {
+      if (primeiro == v.v1)
+        faces_ &= ~(1u << pedra);
+      else
+        faces_ |= 1u << pedra;
+    }
+    if (l == 1)
+      cadeia_[static_cast<std::size_t>(--inicio_)] = static_cast<std::int8_t>(pedra);
+    else
+      cadeia_[static_cast<std::size_t>(fimcadeia_++)] = static_cast<std::int8_t>(pedra);
+    ponta_ = static_cast<std::int8_t>(o);
+  }
+  if (nmao_[static_cast<std::size_t>(assento - 1)] == 0) {
+    estado_ = fim::bateu;
+    vencedor_ = static_cast<std::int8_t>(assento);
+    ganho_ = ponta1_ == ponta2_ ? 2 : 1;
+    vez_ = 0;
+    return recusa::nenhuma;
+  }
+  terminasefechada();
+  if (estado_ == fim::emjogo) proximavez();
+  return recusa::nenhuma;
+}
+
+recusa rodada::passa(int assento) {
+  if (jogadores_ == 0 || (namesa_ == 0 && quemsai() == 0)) return recusa::semrodada;
+  if (estado_ != fim::emjogo) return recusa::acabou;
+  if (assento < 1 || assento > jogadores_) return recusa::assento;
+  if (assento != vez_) return recusa::foradavez;
+  if (namesa_ == 0) return recusa::abertura;
+  proximavez();
+  return recusa::nenhuma;
+}
+
+vista rodada::vistade(int assento) const {
+  vista v;
+  v.assento = assento;
+  v.jogadores = jogadores_;
+  v.vez = vez_;
+  v.mao = mao(assento);
+  for (int p : v.mao) v.maovalores.push_back(face(p));
+  v.cadeia = cadeia();
+  v.ponta1 = ponta1_;
+  v.ponta2 = ponta2_;
+  for (int s = 1; s <= jogadores_; ++s) v.npedras[static_cast<std::size_t>(s)] = npedras(s);
+  for (int x = 0; x <= 6; ++x) v.jogadasdovalor[static_cast<std::size_t>(x)] = contajogadas(x);
+  v.estado = estado_;
+  v.vencedor = vencedor_;
+  v.ganho = ganho_;
+  return v;
+}
+
+std::string rodada::confere() const {
+  std::ostringstream erro;
+  std::array<int, totalpedras> vezes{};
+  for (int s = 1; s <= jogadores_; ++s) {
+    std::uint32_t m = 0;
+    for (int k = 0; k < npedras(s); ++k) {
+      const int p = pedradamao(s, k);
+      ++vezes[static_cast<std::size_t>(p)];
+      m |= 1u << p;
+      if (dono(p) != s)
+        erro << escreve(p) << " is in hand " << s << " but owned by " << dono(p) << "; ";
+    }
+    if (m != mascara_[static_cast<std::size_t>(s - 1)])
+      erro << "hand " << s << " and its set differ; ";
+  }
+  for (int i = inicio_; i < fimcadeia_; ++i) {
+    const int p = cadeia_[static_cast<std::size_t>(i)];
+    ++vezes[static_cast<std::size_t>(p)];
+    if (dono(p) != 0) erro << escreve(p) << " is on the chain but owned by " << dono(p) << "; ";
+  }
+  for (int p = 0; p < totalpedras; ++p) {
+    const int d = dono(p);
+    const int esperado = d == -1 ? 0 : 1;
+    if (vezes[static_cast<std::size_t>(p)] != esperado)
+      erro << escreve(p) << " owned by " << d << " is in " << vezes[static_cast<std::size_t>(p)]
+           << " places; ";
+  }
+  if (fimcadeia_ - inicio_ != namesa_)
+    erro << "namesa " << int{namesa_} << " but a chain of " << fimcadeia_ - inicio_ << "; ";
+  if (namesa_ == 0 && (ponta1_ != -1 || ponta2_ != -1)) erro << "ends on an empty table; ";
+  if (namesa_ > 0) {
+    const std::vector<elo> c = cadeia();
+    for (std::size_t i = 0; i + 1 < c.size(); ++i)
+      if (c[i].v2 != c[i + 1].v1) erro << "the chain breaks after " << escreve(c[i].pedra) << "; ";
+    if (!carrega(c.front().pedra, ponta1_)) erro << "ponta1 is not on the first tile; ";
+    if (c.back().v2 != ponta2_)
+      erro << "ponta2 " << int{ponta2_} << " but the chain ends on " << c.back().v2 << "; ";
+    if (c[static_cast<std::size_t>(n1_)].pedra != carroca6 ||
+        static_cast<int>(c.size()) != 1 + n1_ + n2_)
+      erro << "the sides do not meet at the double six; ";
+  }
+  std::string r = erro.str();
+  if (r.size() >= 2) r.resize(r.size() - 2);
+  return r;
+}
+
+partida::partida(int jogadores) {
+  if (porjogador(jogadores) == 0)
+    throw std::invalid_argument("2, 3 or 4 players, not " + std::to_string(jogadores));
+  jogadores_ = static_cast<std::int8_t>(jogadores);
+}
+
+rodada partida::novarodada(sementes& fonte) {
+  espalha_ = fonte.proxima();
+  return rodada::distribui(jogadores_, fonte.proxima(), faces_);
+}
+
+bool partida::marca(const rodada& r) {
+  if (!r.acabou() || acabou() || r.jogadores() != jogadores_) return false;
+  ++rodadas_;
+  faces_ = r.faces();
+  if (r.estado() == fim::anulada) {
+    ++anuladas_;
+    return true;
+  }
+  auto& p = pontos_[static_cast<std::size_t>(equipe(r.vencedor()))];
+  p = static_cast<std::int8_t>(p + r.ganho());
+  if (p >= pontosdapartida) vencedora_ = static_cast<std::int8_t>(equipe(r.vencedor()));
+  return true;
+}
+
+}  // namespace regras
