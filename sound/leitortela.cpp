@@ -10,16 +10,13 @@
 #include <QTimer>
 #include <QVariantMap>
 #include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
+#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
+#include <vector>
 
+#include "interno.h"
 #include "texto.h"
 
 #ifdef ZUMBAR_DBUS
@@ -28,7 +25,12 @@
 #include <QDBusVariant>
 #endif
 #ifdef ZUMBAR_SPEECHD
-#include <libspeechd.h>
+#include "ssip.h"
+#endif
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 #ifdef _WIN32
 #include "leitorwindows.h"
@@ -54,29 +56,19 @@ class vigiadbus : public QObject {
 };
 
 #ifdef ZUMBAR_SPEECHD
-// The end of each utterance, from the service's own thread: message numbers only grow, so the
-// highest ended or cancelled one tells which utterances are over.
-std::atomic<long> ultimofim{-1};
-
-void terminou(size_t msg, size_t, SPDNotificationType) {
-  long atual = ultimofim.load();
-  const long m = static_cast<long>(msg);
-  while (m > atual && !ultimofim.compare_exchange_weak(atual, m)) {
-  }
-}
-
+// Thread rule: UI thread only, as the queue that owns it; the service is spoken to on the event
+// loop and never waited for.
 class tocadorfala : public tocador {
  public:
-  explicit tocadorfala(std::unique_ptr<tocador> clipes) : clipes_(std::move(clipes)) {}
-  ~tocadorfala() override {
-    if (c_) spd_close(c_);
-  }
+  tocadorfala(std::unique_ptr<tocador> clipes, limitesfala l)
+      : clipes_(std::move(clipes)), limites_(l) {}
 
   bool abre(const std::string& arquivo, std::string& erro) override {
     const texto::fala* f = leitorativo() ? texto::falade(arquivo) : nullptr;
-    if (f && !f->efeito && !f->palavras.isEmpty() && conecta()) {
+    if (f && !f->efeito && !f->palavras.isEmpty() && servico().disponivel()) {
       porfala_ = true;
       aberto_ = f->palavras;
+      abertonome_ = arquivo;
       return true;
     }
     porfala_ = false;
@@ -88,9 +80,12 @@ class tocadorfala : public tocador {
   bool toca(std::string& erro) override {
     if (!porfala_) return clipes_->toca(erro);
     frase_ = aberto_;
+    nomes_ = {abertonome_};
+    const texto::fala* f = texto::falade(abertonome_);
+    ligado_ = f && f->liga;
     enviado_ = false;
+    gravacoes_ = false;
     falando_ = true;
-    msg_ = -1;
     const unsigned long vez = ++vez_;
     QTimer::singleShot(0, QCoreApplication::instance(), [this, vez] {
       if (vez == vez_) envia();
@@ -102,7 +97,12 @@ class tocadorfala : public tocador {
     if (!porfala_ || !falando_ || enviado_) return false;
     const texto::fala* f = texto::falade(nome);
     if (!f || f->efeito || f->palavras.isEmpty()) return false;
+    // A clip that begins a sentence begins an utterance of its own, as it begins a line of the
+    // text: the screen reader's words may come between two sentences, never inside one.
+    if (f->abre && !ligado_) return false;
+    ligado_ = f->liga;
     frase_ += QLatin1Char(' ') + f->palavras;
+    nomes_.push_back(nome);
     return true;
   }
 
@@ -110,106 +110,82 @@ class tocadorfala : public tocador {
     clipes_->para();
     if (!porfala_ || !falando_) return;
     ++vez_;
-    if (enviado_) spd_cancel(c_);
+    // Cancelled at the service before anything queued after it is sent.
+    if (enviado_ && !gravacoes_) servico().cancela(n_);
     falando_ = false;
+    gravacoes_ = false;
   }
 
   bool tocando() override {
     if (!porfala_) return clipes_->tocando();
     if (!falando_) return false;
-    if (enviado_ && msg_ >= 0 && ultimofim.load() >= msg_) falando_ = false;
-    return falando_;
+    if (gravacoes_) return clipes_->tocando() || tocagravacao();
+    if (!enviado_) return true;
+    switch (servico().comoesta(n_)) {
+      case servicofala::situacao::falando:
+        return true;
+      case servicofala::situacao::dita:
+        falando_ = false;
+        return false;
+      case servicofala::situacao::perdida:
+        // The service went away with the sentence: its recordings say it, from its start.
+        gravacoes_ = true;
+        proxima_ = 0;
+        return tocagravacao();
+    }
+    return false;
   }
 
  private:
-  bool conecta() {
-    if (c_) return true;
-    if (falhou_) return false;
-    // A service that accepts the connection and never answers would hold the game silent for
-    // ever: the connection is made on a thread of its own and waited for a few seconds at most.
-    struct abertura {
-      std::mutex m;
-      std::condition_variable cv;
-      SPDConnection* c = nullptr;
+  servicofala& servico() {
+    if (!sv_) {
+      sv_ = std::make_unique<servicofala>(
+          QString::fromLatin1(edicaoatual() == edicao::zumbarino ? "zumbarino" : "zumbar"),
+          limites_);
+      sv_->defineritmo(ritmoconfigurado);
+    }
+    return *sv_;
+  }
+
+  // The next recording of a lost sentence; false when none is left to play.
+  bool tocagravacao() {
+    while (proxima_ < nomes_.size()) {
+      const std::string& nome = nomes_[proxima_++];
       std::string erro;
-      bool pronta = false;
-      bool largada = false;  // the game stopped waiting: whoever comes last closes it
-    };
-    auto a = std::make_shared<abertura>();
-    std::thread([a] {
-      char* e = nullptr;
-      SPDConnection* c = spd_open2("zumbar", "voz", nullptr, SPD_MODE_THREADED, nullptr, 1, &e);
-      std::lock_guard<std::mutex> l(a->m);
-      if (a->largada) {
-        if (c) spd_close(c);
-      } else {
-        a->c = c;
-        a->erro = e ? e : "no reason given";
-        a->pronta = true;
-        a->cv.notify_all();
-      }
-      std::free(e);
-    }).detach();
-    std::string erro;
-    {
-      std::unique_lock<std::mutex> l(a->m);
-      if (!a->cv.wait_for(l, std::chrono::seconds(3), [&a] { return a->pronta; })) {
-        a->largada = true;
-        erro = "it did not answer within 3 seconds";
-      } else {
-        c_ = a->c;
-        erro = a->erro;
-      }
+      if (clipes_->abre(nome, erro) && clipes_->toca(erro)) return true;
+      interno::relata(nome, erro);
     }
-    if (!c_) {
-      falhou_ = true;
-      std::fprintf(stderr,
-                   "zumbar: the speech service could not be reached (%s); the voice "
-                   "plays its recordings\n",
-                   erro.c_str());
-      return false;
-    }
-    c_->callback_end = terminou;
-    c_->callback_cancel = terminou;
-    spd_set_notification_on(c_, SPD_END);
-    spd_set_notification_on(c_, SPD_CANCEL);
-    // The words are Portuguese; the voice stays the one the player chose for the service, and
-    // the rate is the screen reader's, which sets its own on its own connection.
-    spd_set_language(c_, "pt-BR");
-    if (const std::optional<int> r = ritmoconfigurado()) spd_set_voice_rate(c_, *r);
-    return true;
+    falando_ = false;
+    gravacoes_ = false;
+    return false;
   }
 
   static std::optional<int> ritmoconfigurado() {
     const QString pasta = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     if (pasta.isEmpty()) return std::nullopt;
-    QFile f(pasta + QStringLiteral("/orca/user-settings.conf"));
-    // A settings file is a few kilobytes; anything far larger is not one.
-    if (!f.open(QIODevice::ReadOnly) || f.size() > 4 * 1024 * 1024) return std::nullopt;
-    return ritmodoleitor(f.readAll());
+    return ritmodoarquivo(pasta + QStringLiteral("/orca/user-settings.conf"));
   }
 
   void envia() {
     if (!falando_ || enviado_) return;
     enviado_ = true;
-    // The same priority as the screen reader's: the service says one after the other, and
-    // neither cuts the other.
-    const int m = spd_say(c_, SPD_MESSAGE, frase_.toUtf8().constData());
-    if (m < 0)
-      falando_ = false;
-    else
-      msg_ = m;
+    n_ = servico().diz(frase_);
   }
 
   std::unique_ptr<tocador> clipes_;
-  SPDConnection* c_ = nullptr;
-  bool falhou_ = false;
+  limitesfala limites_;
+  std::unique_ptr<servicofala> sv_;
   bool porfala_ = false;
   QString aberto_;
+  std::string abertonome_;
   QString frase_;
+  std::vector<std::string> nomes_;  // the clips of the sentence, for its recordings
   bool falando_ = false;
   bool enviado_ = false;
-  long msg_ = -1;
+  bool ligado_ = false;     // the last clip of the sentence asks for the next on its line
+  bool gravacoes_ = false;  // the sentence was lost and its recordings play
+  std::size_t proxima_ = 0;
+  unsigned long n_ = 0;
   unsigned long vez_ = 0;
 };
 #endif
@@ -242,6 +218,34 @@ std::optional<int> ritmodoleitor(const QByteArray& configuracao) {
   // to 100; this is the screen reader's own conversion, cut toward zero as it cuts.
   const double v = std::clamp(*r, 0.0, 99.0);
   return static_cast<int>(2 * v - 98);
+}
+
+std::optional<int> ritmodoarquivo(const QString& caminho) {
+#ifdef _WIN32
+  (void)caminho;
+  return std::nullopt;
+#else
+  // Not blocking: a FIFO in its place must not hold the start; only a regular file is read, and
+  // at most a settings file's worth of it (a link to a device has no size to trust).
+  const int fd = ::open(QFile::encodeName(caminho).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat st {};
+  QByteArray dados;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    dados.resize(maiorconfiguracao + 1);
+    qsizetype lidos = 0;
+    while (lidos < dados.size()) {
+      const ssize_t n = ::read(fd, dados.data() + lidos, static_cast<size_t>(dados.size() - lidos));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      lidos += n;
+    }
+    dados.resize(lidos);
+  }
+  ::close(fd);
+  if (dados.isEmpty() || dados.size() > maiorconfiguracao) return std::nullopt;
+  return ritmodoleitor(dados);
+#endif
 }
 
 avisoleitor* avisosleitor() {
@@ -280,12 +284,14 @@ void vigialeitor() {
 #endif
 }
 
-std::unique_ptr<tocador> tocadorleitor(std::unique_ptr<tocador> clipes) {
+std::unique_ptr<tocador> tocadorleitor(std::unique_ptr<tocador> clipes, limitesfala l) {
 #ifdef ZUMBAR_SPEECHD
-  return std::make_unique<tocadorfala>(std::move(clipes));
+  return std::make_unique<tocadorfala>(std::move(clipes), l);
 #elif defined(_WIN32)
+  (void)l;
   return tocadoraviso(std::move(clipes), anunciadoruia());
 #else
+  (void)l;
   return clipes;
 #endif
 }

@@ -33,7 +33,7 @@ struct estado {
   bool criado = false;
   std::deque<item> fila;
   item tocando{"", 0, false};  // the clip that started last; leitura: one of a read-out
-  unsigned long numeros = 0;    // the number of the last clip queued; never goes back
+  unsigned long numeros = 0;   // the number of the last clip queued; never goes back
   // When the latest clips left the queue, by number, for the windows that ask questions.
   std::deque<std::pair<unsigned long, std::chrono::steady_clock::time_point>> saidas;
   std::unique_ptr<tocador> escolhido;  // handed in before creation
@@ -139,18 +139,24 @@ void saiu(unsigned long numero) {
   v.emplace_back(numero, std::chrono::steady_clock::now());
 }
 
+// The clips at the head of the queue that the player takes into the utterance it has begun.
+void juntaseguintes() {
+  auto& s = st();
+  while (!s.fila.empty() && s.player->junta(s.fila.front().nome)) {
+    const item it = s.fila.front();
+    const std::string& nome = it.nome;
+    s.fila.pop_front();
+    s.tocando.nome = nome;
+    saiu(it.numero);
+    anota(registro::iniciado, nome);
+    texto::iniciou(nome, false);
+  }
+}
+
 void avancafila() {
   auto& s = st();
   if (falando()) {
-    while (!s.fila.empty() && s.player->junta(s.fila.front().nome)) {
-      const item it = s.fila.front();
-      const std::string& nome = it.nome;
-      s.fila.pop_front();
-      s.tocando.nome = nome;
-      saiu(it.numero);
-      anota(registro::iniciado, nome);
-      texto::iniciou(nome, false);
-    }
+    juntaseguintes();
     return;
   }
   if (s.fila.empty()) {
@@ -169,12 +175,15 @@ void avancafila() {
     anota(registro::iniciado, nome);
     texto::iniciou(nome, s.pausa);
     s.pausa = false;
+    saiu(it.numero);
+    // The rest of a sentence that waited its turn goes with its first clip, not a word at a time.
+    juntaseguintes();
   } else {
     // The clip has left the queue; the voice goes on with the next one at the next tick.
     anota(registro::falhou, nome);
     interno::relata(nome, erro);
+    saiu(it.numero);
   }
-  saiu(it.numero);
   ligatimer();
 }
 
