@@ -64,7 +64,8 @@ void tdomino::jogapedra(tpedradomino* t, int r) {
   // itself the focus would move on to the next tile of the hand, and that tile would read itself
   // aloud in the middle of the move.
   if (t->hasFocus()) jogador[t->dono]->setFocus(Qt::OtherFocusReason);
-  t->settabstop(false);
+  // While the table is walked, a tile laid joins the walk at once.
+  t->settabstop(!viewmao_);
   t->setaberta(true);
   t->mudapai(areamesa());
   ordemmesa_.erase(std::remove(ordemmesa_.begin(), ordemmesa_.end(), t), ordemmesa_.end());

@@ -35,6 +35,21 @@ class Tabulacao : public mesateste, public ::testing::WithParamInterface<edicao>
     }
     return r;
   }
+  // The chain order from the screen: the ponta1 path from its last slot back to slot 0, the
+  // double six, the ponta2 path from slot 0 out.
+  std::vector<std::string> cadeiadatela(const tpedradomino* seis) const {
+    std::vector<std::string> cadeia;
+    for (int i = pedrames::ncasas1 - 1; i >= 0; --i)
+      for (tpedradomino* t : d->pedra)
+        if (t->dono == 0 && t->pos() == QPoint(pedrames::casas1[i].left, pedrames::casas1[i].top))
+          cadeia.push_back(nome(t));
+    cadeia.push_back(nome(seis));
+    for (int i = 0; i < pedrames::ncasas2; ++i)
+      for (tpedradomino* t : d->pedra)
+        if (t->dono == 0 && t->pos() == QPoint(pedrames::casas2[i].left, pedrames::casas2[i].top))
+          cadeia.push_back(nome(t));
+    return cadeia;
+  }
   void prepara() {
     cria(GetParam(), 4);
     mostra();
@@ -95,18 +110,7 @@ TEST_P(Tabulacao, TabWalksTheTableFromThePonta1EndThroughTheDoubleSixToThePonta2
   while (d->namesa < 12 && apoiomesa::jogaaleatorio(*d, g)) {
   }
   ASSERT_GE(d->namesa, 6);
-  // The chain order from the screen: the ponta1 path from its last slot back to slot 0, the
-  // double six, the ponta2 path from slot 0 out.
-  std::vector<std::string> cadeia;
-  for (int i = pedrames::ncasas1 - 1; i >= 0; --i)
-    for (tpedradomino* t : d->pedra)
-      if (t->dono == 0 && t->pos() == QPoint(pedrames::casas1[i].left, pedrames::casas1[i].top))
-        cadeia.push_back(nome(t));
-  cadeia.push_back(nome(seis));
-  for (int i = 0; i < pedrames::ncasas2; ++i)
-    for (tpedradomino* t : d->pedra)
-      if (t->dono == 0 && t->pos() == QPoint(pedrames::casas2[i].left, pedrames::casas2[i].top))
-        cadeia.push_back(nome(t));
+  const std::vector<std::string> cadeia = cadeiadatela(seis);
   ASSERT_EQ(static_cast<int>(cadeia.size()), d->namesa);
   ASSERT_GE(pedrames::ncasas1, 1);
   ASSERT_GE(pedrames::ncasas2, 1);
@@ -132,6 +136,37 @@ TEST_P(Tabulacao, TabWalksTheTableFromThePonta1EndThroughTheDoubleSixToThePonta2
   const std::vector<std::string> mao = separa(apoiomesa::mao(*d, 1));
   if (!mao.empty()) {
     EXPECT_EQ(aperta(1), std::vector<std::string>{mao[0]});
+  }
+}
+
+// The table view stays on while the round goes on: each tile laid joins the walk where it lies
+// in the chain, on either side, and the walk still runs from one open end to the other.
+TEST_P(Tabulacao, TilesLaidWhileTheTableIsWalkedJoinTheWalkInChainOrder) {
+  prepara();
+  std::mt19937 g(7);
+  tpedradomino* seis = d->pedra[27];
+  ASSERT_TRUE(apoiomesa::jogaaleatorio(*d, g));  // the double six alone
+  d->Tag = 1;
+  d->setviewmao(false);
+  ASSERT_EQ(focada(), nome(seis));
+  while (d->namesa < 10 && apoiomesa::jogaaleatorio(*d, g)) {
+  }
+  ASSERT_GE(pedrames::ncasas1, 1);
+  ASSERT_GE(pedrames::ncasas2, 1);
+  const std::vector<std::string> cadeia = cadeiadatela(seis);
+  ASSERT_EQ(static_cast<int>(cadeia.size()), d->namesa);
+  // From the double six, where the view started, round the whole chain and back to it.
+  const auto onde = std::find(cadeia.begin(), cadeia.end(), nome(seis)) - cadeia.begin();
+  std::vector<std::string> esperado;
+  const std::size_t n = cadeia.size();
+  for (std::size_t i = 1; i <= n; ++i)
+    esperado.push_back(cadeia[(static_cast<std::size_t>(onde) + i) % n]);
+  EXPECT_EQ(aperta(static_cast<int>(n)), esperado);
+  // The hand holds no tab stop meanwhile.
+  for (tpedradomino* t : d->pedra) {
+    if (t->dono == 1) {
+      EXPECT_FALSE(t->tabstop()) << nome(t);
+    }
   }
 }
 
