@@ -51,6 +51,9 @@ void anunciajogada(const tdomino& d, const tpessdomino* s, bool jogou) {
 
 void tdomino::novapartida() {
   emjogo marca(emjogo_);
+  // Directly, not through the setter: the fresh hand gets its tab stops as it is dealt and no
+  // prompt is wanted here. Before the opening moves, so that they are not laid as table stops.
+  viewmao_ = true;
   mplib::esperafalando();
   placar.clear();
   placar << QStringLiteral("** Inicio do jogo **");
@@ -73,9 +76,6 @@ void tdomino::novapartida() {
   repaint();
   saida();
   Tag = 1;
-  // Directly, not through the setter: the fresh hand already has its tab stops and no prompt
-  // is wanted here.
-  viewmao_ = true;
 }
 
 void tdomino::novarodada() {
@@ -83,10 +83,10 @@ void tdomino::novarodada() {
   // The announcements of the round just finished are heard to the end before the shuffle.
   mplib::esperacalado();
   mplib::esperafalando();
+  viewmao_ = true;  // as in novapartida
   embaralha();
   distribui();
   saida();
-  viewmao_ = true;
 }
 
 void tdomino::saida() {
