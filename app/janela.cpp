@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMargins>
 #include <QScreen>
 #include <QScrollBar>
@@ -12,6 +13,8 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+
+#include "leitortela.h"
 
 namespace janela {
 
@@ -25,8 +28,13 @@ class natela : public QObject {
 
  protected:
   bool eventFilter(QObject* o, QEvent* e) override {
-    if (o != w_) return false;
+    if (o != w_) {
+      // The window's QWindow: its keys, before any control sees them.
+      if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) return false;
+      return doleitor(static_cast<QKeyEvent*>(e));
+    }
     if (e->type() == QEvent::Show) {
+      if (QWindow* h = w_->windowHandle()) h->installEventFilter(this);
       ajusta();
     } else if (e->type() == QEvent::WindowActivate) {
       cedeapergunta();
@@ -115,6 +123,11 @@ void memolog(QTextEdit* m) {
 }
 
 QString titulo(const char* oque) { return QStringLiteral("Zumbarel - ") + QString::fromUtf8(oque); }
+
+bool doleitor(const QKeyEvent* k) {
+  return (k->key() == Qt::Key_Enter || k->key() == Qt::Key_Return) &&
+         (k->modifiers() & Qt::KeypadModifier) && mplib::leitorativo();
+}
 
 void ativa(QWidget* w) {
   w->raise();

@@ -1,6 +1,7 @@
 #pragma once
 // What the four windows share: the fixed dialog frame, the font, the log text areas.
 
+class QKeyEvent;
 class QString;
 class QTextEdit;
 class QWidget;
@@ -28,5 +29,10 @@ QString titulo(const char* oque);
 
 // Brings a window to the front and makes it the active one, so its keys reach it at once.
 void ativa(QWidget* w);
+
+// A keypad Enter while a screen reader runs: the reader's own key (its where-am-I), which reached
+// the game only because the reader did not claim it in time. It plays no move and answers no
+// question; every window framed by molduradialogo drops it before its controls see it.
+bool doleitor(const QKeyEvent* k);
 
 }  // namespace janela

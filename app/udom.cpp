@@ -327,7 +327,7 @@ void TForm1::iniciapartida() {
   if (edicao_ == edicao::zumbarino && amb_.mmp2) amb_.mmp2->para();
   const int r = frmjogo->exec();
   if (r == 2) {
-    mplib::falar("fimjogo.wav");
+    // The game window has said "fim de jogo" to its end as it closed.
     if (edicao_ == edicao::zumbar) mplib::liberaleitor();
     // At once: no close handler, no waiting for the clip.
     encerrado_ = true;

@@ -140,9 +140,12 @@ void Tfrmjogo::FormActivate() {
 // to each parent in turn; it is handled there, so no parent meets it a second time and no memory
 // of earlier keys can make a new one look already handled.
 bool Tfrmjogo::eventFilter(QObject* alvo, QEvent* e) {
-  if (e->type() != QEvent::KeyPress || !KeyPreview || !isVisible()) return false;
+  if (e->type() != QEvent::KeyPress || !isVisible()) return false;
   if (alvo->isWidgetType() || alvo != windowHandle()) return false;
   auto* k = static_cast<QKeyEvent*>(e);
+  // The screen reader's key: not for the window, nor for the end choice under it.
+  if (janela::doleitor(k)) return true;
+  if (!KeyPreview) return false;
   FormKeyDown(k);
   return FormKeyPress(k);
 }
@@ -275,10 +278,13 @@ bool Tfrmjogo::lstqualKeyPress(QKeyEvent* e) {
   // hiding the list does not pass the focus on to some other tile.
   pedraqual->setFocus();
   lstqual->hide();
+  // A hidden list's current item would still tell a screen reader it is focused and shown.
+  lstqual->clear();
   guarda_->desarma();
   pedraqual = nullptr;
-  jogada(v);
+  // The report keys are the window's again while the computers answer.
   KeyPreview = true;
+  jogada(v);
   return true;
 }
 
@@ -348,6 +354,7 @@ void Tfrmjogo::showEvent(QShowEvent* e) {
   fechada_ = false;
   pedraqual = nullptr;
   lstqual->hide();
+  lstqual->clear();
   guarda_->desarma();
   dom->setEnabled(true);
   KeyPreview = true;

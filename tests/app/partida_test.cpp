@@ -394,15 +394,15 @@ void partidacompleta(edicao e) {
   EXPECT_GE(fim1, 10) << roteiro::junta(ouvido);
   const std::string v2 =
       nomes::clipnome(j.partidas[1].placar.back().split(' ').at(1).toStdString());
-  // The game window's closing clip heard to its end, then the selection window's own, which
-  // starts at once on the silent queue as the program ends.
-  const strings fim2 = {"vencedor.wav", v2,        "palmas.wav",  "jogarout.wav",
-                        "sim.wav",      "nao.wav", "fimjogo.wav", "fimjogo.wav"};
+  // The game window's closing clip heard to its end, and only once: the program then ends.
+  const strings fim2 = {"vencedor.wav", v2, "palmas.wav", "jogarout.wav", "sim.wav", "nao.wav",
+                        "fimjogo.wav"};
   ASSERT_GE(ouvido.size(), fim2.size());
   EXPECT_EQ(strings(ouvido.end() - static_cast<long>(fim2.size()), ouvido.end()), fim2)
       << roteiro::junta(ouvido);
-  // "NÃO": the selection window queues the closing clip and ends at once.
+  // "NÃO": nothing more is queued after the closing clip.
   EXPECT_EQ(mplib::enfileirados().back(), "fimjogo.wav");
+  EXPECT_NE(*(mplib::enfileirados().end() - 2), "fimjogo.wav") << roteiro::junta(ouvido);
 
   if (e == edicao::zumbar) {
     EXPECT_FALSE(std::filesystem::exists(marcador));
@@ -456,7 +456,9 @@ TEST(Partida, FecharOJogoEncerraOPrograma) {
   EXPECT_TRUE(encerrou);
   EXPECT_FALSE(p.Form2->isVisible());
   const strings ouvido = mplib::iniciados();
-  EXPECT_TRUE(roteiro::emordem(ouvido, {"fimjogo.wav", "fimjogo.wav"})) << roteiro::junta(ouvido);
+  // "fim de jogo" once, whole.
+  EXPECT_EQ(std::count(ouvido.begin(), ouvido.end(), "fimjogo.wav"), 1) << roteiro::junta(ouvido);
+  EXPECT_EQ(ouvido.back(), "fimjogo.wav");
   EXPECT_EQ(std::count(ouvido.begin(), ouvido.end(), "jogarout.wav"), 0);
   mplib::reinicia();
 }

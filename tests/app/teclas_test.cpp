@@ -6,20 +6,27 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <memory>
+#include <utility>
 
 #include "apoio.h"
+#include "leitortela.h"
 #include "lista.h"
 #include "mplib.h"
+#include "musica.h"
+#include "nomes.h"
 #include "pedradomino.h"
 #include "pedras.h"
 #include "pessdomino.h"
 #include "roteiro.h"
+#include "udom.h"
 #include "udom2.h"
 #include "uscore.h"
 #include "usec.h"
@@ -313,6 +320,127 @@ TEST_P(Teclas, TheEndChoiceTakesNoKeyTypedBeforeIt) {
   aperta(&j, Qt::Key_Return);
   EXPECT_FALSE(j.lstqual->isVisible());
   EXPECT_EQ(t->dono, 0);
+}
+
+// A move made through "qual ponta?" answers the report keys pressed while the computers play,
+// as a plain move does.
+TEST_P(Teclas, ReportKeysPressedWhileTheComputersAnswerAnEndChoiceAreAnswered) {
+  focaliza(namao(3, 5));
+  aperta(&j, Qt::Key_Return);
+  solta(&j, Qt::Key_Return);
+  ASSERT_TRUE(j.lstqual->isVisible());
+  ASSERT_TRUE(roteiro::ate([] { return mplib::calado(); }));
+  struct caso {
+    Qt::Key tecla;
+    const char* resposta;  // the report's first clip
+  };
+  const std::vector<caso> casos = {{Qt::Key_F1, "namesaha.wav"}, {Qt::Key_F5, "bambu.wav"},
+                                   {Qt::Key_F6, "bambu.wav"}, {Qt::Key_6, nullptr}};
+  std::size_t proxima = 0;
+  std::vector<std::size_t> desde;  // the queue's length as each key was pressed
+  strings respostas;               // what each key must queue
+  QTimer teclas;
+  QObject::connect(&teclas, &QTimer::timeout, &j, [&] {
+    // Only inside the move: the list is gone and the hand has not been prompted yet.
+    if (proxima >= casos.size() || j.lstqual->isVisible() ||
+        roteiro::emordem(mplib::enfileirados(), {"pedrasao.wav"}))
+      return;
+    desde.push_back(mplib::enfileirados().size());
+    const caso& c = casos[proxima++];
+    respostas.push_back(c.resposta ? c.resposta
+                                   : nomes::clipcontagem(j.dom->jogador[1]->contajogadas(6)));
+    const Qt::Key k = c.tecla;
+    const QString texto = k == Qt::Key_6 ? QStringLiteral("6") : QString();
+    qt_handleKeyEvent(j.windowHandle(), QEvent::KeyPress, k, Qt::NoModifier, texto);
+    qt_handleKeyEvent(j.windowHandle(), QEvent::KeyRelease, k, Qt::NoModifier, texto);
+  });
+  teclas.start(2);
+  mplib::limpadiario();
+  aperta(&j, Qt::Key_Return);  // the first end offered
+  roteiro::ate([] { return roteiro::emordem(mplib::enfileirados(), {"pedrasao.wav"}); });
+  teclas.stop();
+  roteiro::ate([] { return mplib::calado(); });
+  ASSERT_EQ(proxima, casos.size()) << "the move ended before the keys were pressed";
+  EXPECT_EQ(namao(3, 5), nullptr) << "the end choice made no move";
+  const strings fila = mplib::enfileirados();
+  for (std::size_t i = 0; i < casos.size(); ++i) {
+    SCOPED_TRACE(casos[i].tecla);
+    const std::size_t ate = i + 1 < desde.size() ? desde[i + 1] : fila.size();
+    const strings depois(fila.begin() + static_cast<long>(desde[i]),
+                         fila.begin() + static_cast<long>(ate));
+    EXPECT_EQ(conta(depois, respostas[i]), 1) << roteiro::junta(fila);
+  }
+}
+
+// The keypad's Enter, as a screen reader lets it through late (its where-am-I), or the main one.
+void enter(QWidget* w, bool teclado) {
+  const Qt::KeyboardModifiers m = teclado ? Qt::KeypadModifier : Qt::NoModifier;
+  const Qt::Key k = teclado ? Qt::Key_Enter : Qt::Key_Return;
+  envia([=] { qt_handleKeyEvent(w->windowHandle(), QEvent::KeyPress, k, m, QStringLiteral("\r")); });
+  envia([=] { qt_handleKeyEvent(w->windowHandle(), QEvent::KeyRelease, k, m, QStringLiteral("\r")); });
+}
+
+// With a screen reader running, the keypad's Enter is the reader's: it plays no tile, chooses no
+// end and answers no question. The main Enter does all of them; without a reader, both do.
+TEST_P(Teclas, WithAScreenReaderTheKeypadEnterPlaysNothingAndAnswersNothing) {
+  struct leitor {
+    leitor() { mplib::defineleitorativo(true); }
+    ~leitor() { mplib::defineleitorativo(false); }
+  };
+  tpedradomino* t = namao(3, 5);
+  {
+    leitor l;
+    focaliza(t);
+    enter(&j, true);
+    roteiro::ate([] { return mplib::calado(); });
+    EXPECT_FALSE(j.lstqual->isVisible()) << "the keypad Enter played the tile";
+    enter(&j, false);
+    ASSERT_TRUE(j.lstqual->isVisible());
+    roteiro::ate([] { return mplib::calado(); });
+    enter(&j, true);
+    roteiro::ate([] { return mplib::calado(); });
+    EXPECT_TRUE(j.lstqual->isVisible()) << "the keypad Enter chose the end";
+    EXPECT_EQ(t->dono, 1);
+    enter(&j, false);
+    roteiro::ate([&] { return !j.lstqual->isVisible() && mplib::calado(); });
+    EXPECT_EQ(t->dono, 0);
+  }
+  {
+    // A pass, then the keypad Enter takes the turn as the main one does.
+    focaliza(namao(4, 6));
+    mplib::limpadiario();
+    enter(&j, true);
+    roteiro::ate([] { return mplib::calado(); });
+    EXPECT_EQ(conta(mplib::enfileirados(), "bambu.wav"), 1) << roteiro::junta(mplib::enfileirados());
+  }
+
+  // The questions of the other windows.
+  leitor l;
+  ambiente a;
+  a.encerra = [] {};
+  TForm1 f(GetParam(), std::move(a));
+  f.show();
+  ASSERT_TRUE(roteiro::ativa(&f));
+  ASSERT_TRUE(roteiro::ate([&] { return f.label1->text() == "Quantos jogadores?"; }));
+  roteiro::ate([] { return mplib::calado(); });
+  enter(&f, true);
+  EXPECT_EQ(f.label1->text().toStdString(), "Quantos jogadores?") << "the keypad Enter answered";
+  enter(&f, false);
+  EXPECT_EQ(f.label1->text().toStdString(), "Escolha seu jogador");
+  f.hide();
+
+  TForm2 f2(GetParam());
+  bool ficou = false;
+  QTimer::singleShot(0, &f2, [&] {
+    if (!roteiro::ativa(&f2)) return;
+    roteiro::ate([] { return mplib::calado(); });
+    enter(&f2, true);
+    roteiro::ate([] { return mplib::calado(); }, 200);
+    ficou = f2.isVisible();
+    enter(&f2, false);
+  });
+  EXPECT_EQ(f2.exec(), 1);
+  EXPECT_TRUE(ficou) << "the keypad Enter answered SIM";
 }
 
 // After the last move, Tab and Enter typed while the winner is announced do not answer the
