@@ -1,5 +1,7 @@
 #include "historico.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFontMetrics>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -11,7 +13,33 @@
 #include "janela.h"
 #include "texto.h"
 
+namespace {
+
+// The status line is read as a status bar, whole: a screen reader reads it when asked and
+// never takes it for the text of its window, which it would say again each time the window
+// comes back to the front.
+class linhaacessivel : public QAccessibleWidget {
+ public:
+  explicit linhaacessivel(tlinhafala* l) : QAccessibleWidget(l, QAccessible::StatusBar) {}
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name) return static_cast<const tlinhafala*>(widget())->completa();
+    return QAccessibleWidget::text(t);
+  }
+};
+
+QAccessibleInterface* fabrica(const QString& classe, QObject* o) {
+  if (classe != QLatin1String("tlinhafala") || !o || !o->isWidgetType()) return nullptr;
+  return new linhaacessivel(static_cast<tlinhafala*>(o));
+}
+
+}  // namespace
+
 tlinhafala::tlinhafala(QWidget* owner) : QLabel(owner) {
+  static const bool instalada = [] {
+    QAccessible::installFactory(fabrica);
+    return true;
+  }();
+  (void)instalada;
   setObjectName("linhafala");
   setTextFormat(Qt::PlainText);
   setFocusPolicy(Qt::NoFocus);

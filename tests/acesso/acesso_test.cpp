@@ -222,6 +222,46 @@ TEST_P(Acesso, ListaDaPontaNomeadaPelaPergunta) {
   EXPECT_EQ(de(j.lstqual)->role(), QAccessible::List);
 }
 
+// Once the end is chosen, the hidden list leaves no item that says it has the focus or is shown:
+// the hand takes the focus alone.
+TEST_P(Acesso, AListaDaPontaEscondidaNaoFicaComOFoco) {
+  Tfrmjogo j(GetParam());
+  tdomino& d = *j.dom;
+  j.Tag = 1;
+  d.jogadores = 4;
+  const char* nomes[] = {"", "bambu", "dardo", "jabuti", "pipoca"};
+  for (int i = 1; i <= 4; ++i) d.jogador[i]->nome = nomes[i];
+  j.show();
+  ASSERT_TRUE(roteiro::ativa(&j));
+  // Seat 2 opens with the double six, seats 3 and 4 answer 6-3 and 6-5: 3-5 fits both ends.
+  d.arrumamaos({"3-5 0-6 1-6 2-6 4-6 0-0 1-1", "6-6 0-1 0-2 0-3 0-4 0-5 1-2",
+                "3-6 1-3 1-4 1-5 2-2 2-3 2-4", "5-6 2-5 3-3 3-4 4-4 4-5 5-5"});
+  d.saida();
+  d.setviewmao(true);
+  mplib::esperacalado();
+  tpedradomino* t = pedrade(d, 3, 5);
+  t->setFocus();
+  mplib::esperacalado();
+  roteiro::tecla(&j, Qt::Key_Return);
+  ASSERT_TRUE(j.lstqual->isVisible());
+  mplib::esperacalado();
+  // While it is up, its current item is the focused one.
+  ASSERT_GT(de(j.lstqual)->childCount(), 0);
+  EXPECT_TRUE(de(j.lstqual)->child(0)->state().focused);
+  roteiro::tecla(&j, Qt::Key_Return);
+  ASSERT_TRUE(roteiro::ate([&] { return !j.lstqual->isVisible() && mplib::calado(); }));
+  ASSERT_EQ(t->dono, 0) << "the end choice made no move";
+  QAccessibleInterface* lista = de(j.lstqual);
+  for (int i = 0; i < lista->childCount(); ++i) {
+    SCOPED_TRACE(i);
+    const QAccessible::State s = lista->child(i)->state();
+    EXPECT_FALSE(s.focused) << lista->child(i)->text(QAccessible::Name).toStdString();
+    EXPECT_TRUE(s.invisible) << lista->child(i)->text(QAccessible::Name).toStdString();
+  }
+  EXPECT_TRUE(d.isAncestorOf(QApplication::focusWidget()));
+  j.hide();
+}
+
 // The logs are tab stops: Tab reaches them, the focus event names them, and the arrows walk the
 // lines with a caret a screen reader follows.
 TEST_P(Acesso, PlacaresAlcancadosComTab) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -165,6 +166,50 @@ TEST_P(Legenda, LinhaDaJanelaDeSelecao) {
   roteiro::tecla(&f, Qt::Key_Down);
   ASSERT_TRUE(roteiro::ate([&] { return linha->completa() == QString::fromUtf8("três"); }))
       << linha->completa().toStdString();
+  f.hide();
+}
+
+// What a screen reader reads as a window's own text when the window comes to the front: every
+// shown label that labels nothing, with its words.
+QStringList textosdajanela(QAccessibleInterface* i) {
+  QStringList r;
+  if (!i) return r;
+  if (i->role() == QAccessible::StaticText && !i->state().invisible && i->relations().isEmpty())
+    r << i->text(QAccessible::Name);
+  for (int k = 0; k < i->childCount(); ++k) r << textosdajanela(i->child(k));
+  return r;
+}
+
+// The status line is read as text, and never as part of its window: coming back to the front,
+// the window would say its last sentence again.
+TEST_P(Legenda, ALinhaNaoEOTextoDaJanela) {
+  Tfrmjogo j(GetParam());
+  tdomino& d = *j.dom;
+  ASSERT_TRUE(roteiro::mesadedois(j, "dardo", "bambu"));
+  d.arrumamaos({"3-5 0-1 2-4", "6-6 1-2"});
+  d.saida();
+  mplib::esperacalado();
+  roteiro::tecla(&j, Qt::Key_F1);
+  mplib::esperacalado();
+  auto* linha = j.findChild<tlinhafala*>("linhafala");
+  ASSERT_NE(linha, nullptr);
+  const QString frase = QString::fromUtf8("na mesa há seis e seis");
+  ASSERT_EQ(linha->completa(), frase);
+  QAccessibleInterface* i = QAccessible::queryAccessibleInterface(linha);
+  ASSERT_NE(i, nullptr);
+  EXPECT_EQ(i->text(QAccessible::Name), frase);  // still there to be read
+  EXPECT_FALSE(i->state().invisible);
+  EXPECT_FALSE(textosdajanela(QAccessible::queryAccessibleInterface(&j)).contains(frase));
+  j.hide();
+
+  ambiente a;
+  a.encerra = [] {};
+  TForm1 f(GetParam(), std::move(a));
+  f.show();
+  ASSERT_TRUE(roteiro::ativa(&f));
+  ASSERT_TRUE(roteiro::ate([] { return texto::linha() == "Quantos jogadores? dois"; }));
+  const QStringList textos = textosdajanela(QAccessible::queryAccessibleInterface(&f));
+  EXPECT_FALSE(textos.contains(QStringLiteral("Quantos jogadores? dois"))) << textos.join('|').toStdString();
   f.hide();
 }
 
