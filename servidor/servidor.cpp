@@ -1,0 +1,339 @@
+#include "servidor.h"
+
+#include <QRandomGenerator>
+#include <QWebSocket>
+#include <QWebSocketServer>
+
+namespace servidor {
+
+struct servidor::conexao {
+  quint64 id = 0;
+  QWebSocket* s = nullptr;
+  QString endereco;
+  bool ola = false;
+  QString mesa;
+  int assento = 0;
+  double fichas = 0;
+  qint64 recarga = 0;  // when fichas were last topped up, ms on relogio_
+  qint64 desde = 0;    // when it connected or last left a table
+  int descartadas = 0;
+  int ruins = 0;
+  int tentativas = 0;
+  bool fechando = false;
+};
+
+namespace {
+
+constexpr int politica = QWebSocketProtocol::CloseCodePolicyViolated;
+
+// Qt refuses anything larger outright; below this the reader answers with a clear error.
+constexpr qsizetype tetoqt = 64 * 1024;
+
+}  // namespace
+
+servidor::servidor(limites l, std::optional<QSslConfiguration> tls, QObject* parent)
+    : QObject(parent),
+      l_(l),
+      ws_(std::make_unique<QWebSocketServer>(
+          QStringLiteral("zumbar-servidor"),
+          tls ? QWebSocketServer::SecureMode : QWebSocketServer::NonSecureMode)) {
+  if (tls) ws_->setSslConfiguration(*tls);
+  ws_->setHandshakeTimeout(l_.ola);
+  ws_->setMaxPendingConnections(256);
+  relogio_.start();
+  connect(ws_.get(), &QWebSocketServer::newConnection, this, &servidor::chegou);
+  varredura_.setInterval(1000);
+  connect(&varredura_, &QTimer::timeout, this, &servidor::varre);
+  varredura_.start();
+}
+
+servidor::~servidor() {
+  // Tables first: they must not send to connections being torn down.
+  mesas_.clear();
+  for (conexao* c : std::as_const(conexoes_)) {
+    c->s->disconnect(this);
+    c->s->abort();
+    delete c->s;
+    delete c;
+  }
+  conexoes_.clear();
+}
+
+bool servidor::escuta(const QHostAddress& endereco, quint16 porta) {
+  return ws_->listen(endereco, porta);
+}
+
+QString servidor::erro() const { return ws_->errorString(); }
+quint16 servidor::porta() const { return ws_->serverPort(); }
+
+const mesa* servidor::mesade(const QString& codigo) const { return achamesa(codigo); }
+
+mesa* servidor::achamesa(const QString& codigo) const {
+  const auto i = mesas_.find(codigo);
+  return i == mesas_.end() ? nullptr : i->second.get();
+}
+
+void servidor::chegou() {
+  while (ws_->hasPendingConnections()) {
+    QWebSocket* s = ws_->nextPendingConnection();
+    const QString endereco = s->peerAddress().toString();
+    if (conexoes_.size() >= l_.conexoes || porendereco_.value(endereco) >= l_.porendereco) {
+      s->close(QWebSocketProtocol::CloseCodePolicyViolated,
+               QStringLiteral("too many connections"));
+      connect(s, &QWebSocket::disconnected, s, &QObject::deleteLater);
+      QTimer::singleShot(2000, s, &QWebSocket::abort);
+      continue;
+    }
+    auto* c = new conexao;
+    c->id = proxima_++;
+    c->s = s;
+    c->endereco = endereco;
+    c->fichas = l_.rajada;
+    c->recarga = c->desde = relogio_.elapsed();
+    porendereco_[endereco] += 1;
+    conexoes_.insert(c->id, c);
+    s->setMaxAllowedIncomingMessageSize(tetoqt);
+    s->setMaxAllowedIncomingFrameSize(tetoqt);
+    const quint64 id = c->id;
+    connect(s, &QWebSocket::textMessageReceived, this, [this, id](const QString& t) {
+      if (conexao* c = conexoes_.value(id)) recebe(c, t);
+    });
+    connect(s, &QWebSocket::binaryMessageReceived, this, [this, id](const QByteArray&) {
+      if (conexao* c = conexoes_.value(id)) binario(c);
+    });
+    // Queued, so a connection is never torn down inside a call that is still using it.
+    connect(
+        s, &QWebSocket::disconnected, this,
+        [this, id] {
+          if (conexao* c = conexoes_.value(id)) caiu(c);
+        },
+        Qt::QueuedConnection);
+  }
+}
+
+void servidor::binario(conexao* c) {
+  recusa(c, {"json", QStringLiteral("messages are JSON text, not binary")}, {}, std::nullopt);
+  errou(c);
+}
+
+void servidor::recebe(conexao* c, const QString& texto) {
+  if (c->fechando) return;
+  // A bucket of tokens: a steady rate with short bursts, so a quick typist is never refused.
+  const qint64 agora = relogio_.elapsed();
+  c->fichas = std::min<double>(
+      l_.rajada, c->fichas + static_cast<double>(agora - c->recarga) * l_.porsegundo / 1000.0);
+  c->recarga = agora;
+  if (c->fichas < 1) {
+    if (c->descartadas++ == 0)
+      recusa(c, {"taxa", QStringLiteral("too many messages; slow down")}, {}, std::nullopt);
+    if (c->descartadas >= l_.descartes) fecha(c, politica, QStringLiteral("flooding"));
+    return;
+  }
+  c->fichas -= 1;
+  c->descartadas = 0;
+  const protocolo::lido r = protocolo::le(texto.toUtf8(), l_.mensagem);
+  if (!r.p) {
+    recusa(c, r.e, {}, r.id);
+    errou(c);
+    return;
+  }
+  c->ruins = 0;
+  atende(c, *r.p);
+}
+
+bool servidor::errou(conexao* c) {
+  if (++c->ruins < l_.ruins) return false;
+  fecha(c, politica, QStringLiteral("too many bad messages"));
+  return true;
+}
+
+void servidor::atende(conexao* c, const protocolo::pedido& p) {
+  using protocolo::tipo;
+  const QString t = protocolo::nome(p.t);
+  if (!c->ola || p.t == tipo::ola) {
+    if (p.t != tipo::ola || c->ola) {
+      recusa(c, {"ola", QStringLiteral("say ola first, and only once")}, t, p.id);
+      errou(c);
+      return;
+    }
+    if (p.versao != protocolo::versao) {
+      recusa(c, {"versao", QStringLiteral("this server speaks version %1").arg(protocolo::versao)},
+             t, p.id);
+      fecha(c, QWebSocketProtocol::CloseCodeProtocolError, QStringLiteral("version"));
+      return;
+    }
+    c->ola = true;
+    QJsonObject o{{"tipo", "ola"},
+                  {"versao", protocolo::versao},
+                  {"servidor", "zumbar-servidor"},
+                  {"limites", QJsonObject{{"mensagem", static_cast<double>(l_.mensagem)},
+                                          {"por_segundo", l_.porsegundo},
+                                          {"rajada", l_.rajada},
+                                          {"ociosa", l_.ociosa / 1000}}}};
+    if (p.id) o.insert("id", static_cast<double>(*p.id));
+    manda(c, o);
+    return;
+  }
+  const bool sentado = !c->mesa.isEmpty();
+  if (p.t == tipo::cria || p.t == tipo::entra || p.t == tipo::volta) {
+    if (sentado) return recusa(c, {"sentado", QStringLiteral("already seated at a table")}, t, p.id);
+    if (p.t == tipo::cria) {
+      if (p.duplas && !partida::jogaduplas())
+        return recusa(c, {"duplas", QStringLiteral("this server does not play pairs yet")}, t, p.id);
+      if (mesas_.size() >= static_cast<size_t>(l_.mesas))
+        return recusa(c, {"cheio", QStringLiteral("the server holds all the tables it may")}, t,
+                      p.id);
+      const QString codigo = novocodigo();
+      const quint64 semente = fixa_ ? semente_++ : QRandomGenerator::system()->generate64();
+      auto m = std::make_unique<mesa>(
+          codigo, p.jogadores, p.duplas,
+          [this](quint64 id, const QByteArray& msg) { envia(id, msg); }, semente);
+      mesa* mp = m.get();
+      mesas_.emplace(codigo, std::move(m));
+      c->mesa = codigo;
+      c->assento = mp->senta(p.nome, 0, c->id).assento;
+      return;
+    }
+    mesa* m = achamesa(p.codigo);
+    if (!m) {
+      recusa(c, {"mesa", QStringLiteral("no table has that code")}, t, p.id);
+      if (++c->tentativas >= l_.tentativas)
+        fecha(c, politica, QStringLiteral("too many wrong codes"));
+      return;
+    }
+    if (p.t == tipo::entra) {
+      // Seated before the answer goes out, so the answer reaches this connection.
+      c->mesa = p.codigo;
+      const mesa::sentou s = m->senta(p.nome, p.assento, c->id);
+      if (!s.assento) {
+        c->mesa.clear();
+        return recusa(c, s.e, t, p.id);
+      }
+      c->assento = s.assento;
+      semninguem_.remove(p.codigo);
+      return;
+    }
+    quint64 antiga = 0;
+    c->mesa = p.codigo;
+    const mesa::sentou s = m->volta(p.bilhete, c->id, &antiga);
+    if (!s.assento) {
+      c->mesa.clear();
+      recusa(c, s.e, t, p.id);
+      if (++c->tentativas >= l_.tentativas)
+        fecha(c, politica, QStringLiteral("too many wrong tickets"));
+      return;
+    }
+    c->assento = s.assento;
+    semninguem_.remove(p.codigo);
+    // The old connection may not have been noticed as gone yet: it loses the seat now.
+    if (conexao* velha = conexoes_.value(antiga); velha && velha != c) {
+      velha->mesa.clear();
+      velha->assento = 0;
+      fecha(velha, QWebSocketProtocol::CloseCodeNormal,
+            QStringLiteral("the seat was taken back by another connection"));
+    }
+    return;
+  }
+  if (!sentado)
+    return recusa(c, {"sentado", QStringLiteral("not seated at any table")}, t, p.id);
+  mesa* m = achamesa(c->mesa);
+  if (!m) {
+    largamesa(c);
+    return recusa(c, {"mesa", QStringLiteral("the table was closed")}, t, p.id);
+  }
+  m->pede(c->assento, p);
+  if (p.t == tipo::sai) {
+    const QString codigo = c->mesa;
+    largamesa(c);
+    if (m->pessoas() == 0) fechamesa(codigo);
+  }
+}
+
+void servidor::largamesa(conexao* c) {
+  c->mesa.clear();
+  c->assento = 0;
+  c->desde = relogio_.elapsed();
+}
+
+void servidor::envia(quint64 id, const QByteArray& mensagem) {
+  conexao* c = conexoes_.value(id);
+  if (!c || c->fechando) return;
+  c->s->sendTextMessage(QString::fromUtf8(mensagem));
+  // A client that does not read would make the server hold its messages without end: it is
+  // dropped, and its seat is played by the computer until it comes back.
+  if (c->s->bytesToWrite() > l_.pendente) {
+    c->fechando = true;
+    const quint64 cid = c->id;
+    QMetaObject::invokeMethod(
+        this,
+        [this, cid] {
+          if (conexao* c = conexoes_.value(cid)) c->s->abort();
+        },
+        Qt::QueuedConnection);
+  }
+}
+
+void servidor::manda(conexao* c, const QJsonObject& o) { envia(c->id, protocolo::texto(o)); }
+
+void servidor::recusa(conexao* c, const protocolo::erro& e, const QString& pedido,
+                      std::optional<qint64> id) {
+  manda(c, protocolo::mensagemerro(e, pedido, id));
+}
+
+void servidor::fecha(conexao* c, int codigo, const QString& motivo) {
+  if (c->fechando) return;
+  c->fechando = true;
+  // A peer that never answers the closing handshake is cut off.
+  QTimer::singleShot(2000, c->s, &QWebSocket::abort);
+  c->s->close(static_cast<QWebSocketProtocol::CloseCode>(codigo), motivo);
+}
+
+void servidor::caiu(conexao* c) {
+  conexoes_.remove(c->id);
+  if (--porendereco_[c->endereco] <= 0) porendereco_.remove(c->endereco);
+  if (mesa* m = achamesa(c->mesa)) {
+    if (m->assento(c->assento).conexao == c->id) m->desligou(c->assento);
+  }
+  c->s->disconnect(this);
+  c->s->deleteLater();
+  delete c;
+}
+
+void servidor::varre() {
+  const qint64 agora = relogio_.elapsed();
+  for (conexao* c : std::as_const(conexoes_)) {
+    if (c->fechando) continue;
+    if (!c->ola && agora - c->desde > l_.ola)
+      fecha(c, politica, QStringLiteral("no hello"));
+    else if (c->mesa.isEmpty() && agora - c->desde > l_.semmesa)
+      fecha(c, QWebSocketProtocol::CloseCodeNormal, QStringLiteral("idle"));
+  }
+  QStringList fechar;
+  for (const auto& [codigo, m] : mesas_) {
+    if (m->alguemligado()) {
+      semninguem_.remove(codigo);
+      continue;
+    }
+    const auto desde = semninguem_.constFind(codigo);
+    if (desde == semninguem_.cend()) semninguem_.insert(codigo, agora);
+    else if (agora - *desde >= l_.ociosa) fechar.append(codigo);
+  }
+  for (const QString& codigo : fechar) fechamesa(codigo);
+}
+
+void servidor::fechamesa(const QString& codigo) {
+  for (conexao* c : std::as_const(conexoes_))
+    if (c->mesa == codigo) largamesa(c);
+  mesas_.erase(codigo);
+  semninguem_.remove(codigo);
+  emit mesafechada(codigo);
+}
+
+QString servidor::novocodigo() {
+  for (;;) {
+    const QString codigo = QString::number(QRandomGenerator::system()->bounded(10000, 100000));
+    if (!mesas_.count(codigo)) return codigo;
+  }
+}
+
+}  // namespace servidor

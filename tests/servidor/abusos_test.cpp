@@ -1,0 +1,267 @@
+// Clients that misbehave: garbage, floods, a client that never reads, too many of anything.
+// Each gets a clear answer or is cut off, and every table stays as it was.
+
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QTcpSocket>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include <gtest/gtest.h>
+
+#include "apoio.h"
+
+namespace {
+
+using teste::cliente;
+using teste::sala;
+
+QJsonObject estadode(cliente& c) {
+  c.manda({{"tipo", "estado"}});
+  QJsonObject e = c.espera("estado");
+  e.remove("id");
+  return e;
+}
+
+TEST(Abusos, GarbageGetsAClearErrorAndTheTablePlaysOn) {
+  sala s({}, 7);
+  auto pessoas = s.mesa(2, 2, false);
+  cliente& a = *pessoas[0];
+  ASSERT_TRUE(teste::ate([&] { return a.lance >= 1; }));
+  const QJsonObject antes = estadode(a);
+  struct caso {
+    QString texto;
+    const char* codigo;
+  };
+  const caso casos[] = {
+      {"", "json"},
+      {"{{{{", "json"},
+      {QString(5000, u'x'), "grande"},
+      {"{\"tipo\":\"joga\",\"pedra\":\"9-9\",\"lance\":1}", "campo"},
+      {"{\"tipo\":\"joga\",\"pedra\":\"1-1\",\"lance\":\"um\"}", "campo"},
+      {"{\"tipo\":\"entra\",\"codigo\":\"12345\",\"nome\":\"quati\"}", "sentado"},
+      {"{\"tipo\":\"ola\",\"versao\":1}", "ola"},
+      {"{\"tipo\":\"\\u0000\"}", "tipo"},
+      {QString::fromUtf8("{\"tipo\":\"ol\xc3\xa1\"}"), "tipo"},
+      {QString(QString(2000, u'[') + QString(2000, u']')), "json"},
+  };
+  for (const caso& c : casos) {
+    a.mandatexto(c.texto);
+    EXPECT_EQ(a.espera("erro").value("erro").toString(), c.codigo) << c.texto.left(60).toStdString();
+  }
+  a.s.sendBinaryMessage(QByteArray("\x01\x02\x03", 3));
+  EXPECT_EQ(a.espera("erro").value("erro").toString(), "json");
+  EXPECT_EQ(estadode(a), antes);
+  // Both still play the match to its end.
+  a.automatico = pessoas[1]->automatico = true;
+  a.manda({{"tipo", "estado"}});
+  pessoas[1]->manda({{"tipo", "estado"}});
+  EXPECT_TRUE(teste::ate([&] { return a.acabou && pessoas[1]->acabou; }, 30000));
+}
+
+TEST(Abusos, ABadMessageTooManyOrTooLargeClosesTheConnection) {
+  servidor::limites l;
+  l.ruins = 5;
+  sala s(l);
+  cliente& a = s.novo();
+  for (int i = 0; i < 4; ++i) a.mandatexto("lixo");
+  a.manda({{"tipo", "estado"}});  // a good one between resets the count
+  for (int i = 0; i < 4; ++i) a.mandatexto("lixo");
+  EXPECT_FALSE(teste::ate([&] { return !a.ligado(); }, 500));
+  a.mandatexto("lixo");
+  EXPECT_TRUE(teste::ate([&] { return !a.ligado(); }, 5000));
+  EXPECT_EQ(a.s.closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
+
+  cliente& b = s.novo();
+  b.mandatexto(QString(70000, u'x'));
+  EXPECT_TRUE(teste::ate([&] { return !b.ligado(); }, 5000));
+  EXPECT_EQ(b.s.closeCode(), QWebSocketProtocol::CloseCodeTooMuchData);
+  EXPECT_TRUE(teste::ate([&] { return s.srv->conexoes() == 0; }, 5000));
+}
+
+TEST(Abusos, AFloodIsSlowedThenCutOffWhileTheTableGoesOn) {
+  servidor::limites l;
+  l.porsegundo = 20;
+  l.rajada = 40;
+  l.descartes = 200;
+  sala s(l);
+  auto pessoas = s.mesa(2, 2, false);
+  cliente& a = *pessoas[0];
+  cliente& b = *pessoas[1];
+  ASSERT_TRUE(teste::ate([&] { return a.lance >= 1 && b.lance >= 1; }));
+  // A burst a little above the limit, once the bucket is full again: answered up to it, one
+  // warning, the connection kept.
+  teste::ate([] { return false; }, 2100);
+  for (int i = 0; i < 60; ++i) a.manda({{"tipo", "estado"}});
+  ASSERT_TRUE(teste::ate([&] { return !a.todas("erro").empty(); }));
+  teste::ate([] { return false; }, 300);
+  EXPECT_GE(a.todas("estado").size(), 40u);
+  EXPECT_LE(a.todas("estado").size(), 50u);
+  ASSERT_EQ(a.todas("erro").size(), 1u);
+  EXPECT_EQ(a.todas("erro")[0].value("erro").toString(), "taxa");
+  EXPECT_TRUE(a.ligado());
+  // A flood: cut off; the other person's seat is untouched and the match goes on.
+  for (int i = 0; i < 400; ++i) a.manda({{"tipo", "estado"}});
+  EXPECT_TRUE(teste::ate([&] { return !a.ligado(); }, 5000));
+  EXPECT_EQ(a.s.closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
+  // At a person's pace: a machine playing out a match would pass the limit itself.
+  b.automatico = true;
+  b.pausa = 60;
+  b.manda({{"tipo", "estado"}});
+  EXPECT_TRUE(teste::ate([&] { return b.acabou; }, 60000));
+  for (const QJsonObject& e : b.todas("erro")) ADD_FAILURE() << QJsonDocument(e).toJson().toStdString();
+}
+
+// A raw connection with a tiny receive buffer that never reads what the server sends.
+class surdo {
+ public:
+  explicit surdo(quint16 porta) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    int pequeno = 1024;
+    ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &pequeno, sizeof pequeno);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(porta);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ligado_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    envia("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+          "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+  }
+  ~surdo() { ::close(fd_); }
+  bool ligado() const { return ligado_; }
+  // Reads the handshake's answer only, so the server takes it as connected.
+  bool aceito() {
+    QByteArray r;
+    return teste::ate([&] {
+      char b[1];
+      while (::recv(fd_, b, 1, MSG_DONTWAIT) == 1) {
+        r += b[0];
+        if (r.endsWith("\r\n\r\n")) return r.startsWith("HTTP/1.1 101");
+      }
+      return false;
+    });
+  }
+  // A masked text frame, as a client must send.
+  void texto(const QByteArray& t) {
+    QByteArray f;
+    f += char(0x81);
+    if (t.size() < 126) {
+      f += char(0x80 | t.size());
+    } else {
+      f += char(0x80 | 126);
+      f += char(t.size() >> 8);
+      f += char(t.size() & 0xff);
+    }
+    const char mascara[4] = {0x11, 0x22, 0x33, 0x44};
+    f.append(mascara, 4);
+    for (qsizetype i = 0; i < t.size(); ++i) f += char(t[i] ^ mascara[i % 4]);
+    envia(f);
+  }
+
+ private:
+  void envia(const QByteArray& b) {
+    qsizetype feito = 0;
+    teste::ate([&] {
+      const ssize_t n = ::send(fd_, b.data() + feito, static_cast<size_t>(b.size() - feito),
+                               MSG_DONTWAIT | MSG_NOSIGNAL);
+      if (n > 0) feito += n;
+      return feito == b.size() || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+    });
+  }
+  int fd_ = -1;
+  bool ligado_ = false;
+};
+
+TEST(Abusos, AClientThatNeverReadsIsDroppedAndItsSeatPlayedByTheComputer) {
+  servidor::limites l;
+  l.pendente = 16 * 1024;
+  l.porsegundo = 100000;
+  l.rajada = 100000;
+  sala s(l);
+  cliente& a = s.novo();
+  a.automatico = true;
+  const QString codigo = a.cria("bambu", 2).value("codigo").toString();
+  surdo z(s.srv->porta());
+  ASSERT_TRUE(z.ligado());
+  ASSERT_TRUE(z.aceito());
+  z.texto(R"({"tipo":"ola","versao":1})");
+  z.texto(QStringLiteral(R"({"tipo":"entra","codigo":"%1","nome":"quati"})").arg(codigo).toUtf8());
+  ASSERT_TRUE(teste::ate([&] {
+    for (const QJsonObject& o : a.todas("lugares"))
+      if (o.value("assentos").toArray().at(1).toObject().value("quem") == "pessoa") return true;
+    return false;
+  }));
+  a.manda({{"tipo", "comeca"}});
+  // It asks for the table again and again, and reads none of the answers.
+  for (int i = 0; i < 3000; ++i) z.texto(R"({"tipo":"estado"})");
+  ASSERT_TRUE(teste::ate([&] { return s.srv->conexoes() == 1; }, 10000))
+      << "the server still holds the client that does not read";
+  ASSERT_TRUE(teste::ate([&] { return a.acabou; }, 30000));
+  EXPECT_EQ(a.erros, 0);
+  const QJsonObject ultimo = a.todas("lugares").back();
+  EXPECT_FALSE(ultimo.value("assentos").toArray().at(1).toObject().value("ligado").toBool());
+}
+
+TEST(Abusos, LimitsOnTablesConnectionsAndTime) {
+  servidor::limites l;
+  l.mesas = 2;
+  l.porendereco = 4;
+  l.ola = 300;
+  l.ociosa = 300;
+  sala s(l);
+  cliente& a = s.novo();
+  cliente& b = s.novo();
+  cliente& c = s.novo();
+  const QString codigo = a.cria("bambu", 2).value("codigo").toString();
+  b.cria("bambu", 2);
+  c.manda({{"tipo", "cria"}, {"nome", "quati"}});
+  EXPECT_EQ(c.espera("erro").value("erro").toString(), "cheio");
+  // The fourth connection from this address is taken; the fifth is closed at once.
+  cliente quieto;
+  ASSERT_TRUE(quieto.liga(s.url));
+  cliente demais;
+  demais.liga(s.url);
+  EXPECT_TRUE(teste::ate([&] { return !demais.ligado(); }, 3000));
+  // One that never says hello is closed after a while.
+  EXPECT_TRUE(teste::ate([&] { return !quieto.ligado(); }, 3000));
+  // A table nobody is connected to any more is closed; its code is then unknown.
+  QSignalSpy fechadas(s.srv.get(), &servidor::servidor::mesafechada);
+  a.fecha();
+  ASSERT_TRUE(teste::ate([&] { return fechadas.count() == 1; }, 5000));
+  EXPECT_EQ(fechadas.at(0).at(0).toString(), codigo);
+  EXPECT_EQ(s.srv->mesas(), 1);
+  c.manda({{"tipo", "entra"}, {"codigo", codigo}, {"nome", "quati"}});
+  EXPECT_EQ(c.espera("erro").value("erro").toString(), "mesa");
+  // And a new table can be made in its place.
+  c.manda({{"tipo", "cria"}, {"nome", "quati"}});
+  EXPECT_FALSE(c.espera("sentado").isEmpty());
+}
+
+TEST(Abusos, AWrongVersionIsRefusedAndClosed) {
+  sala s;
+  cliente a;
+  ASSERT_TRUE(a.liga(s.url));
+  a.manda({{"tipo", "cria"}, {"nome", "bambu"}});
+  EXPECT_EQ(a.espera("erro").value("erro").toString(), "ola");
+  a.manda({{"tipo", "ola"}, {"versao", 2}});
+  EXPECT_EQ(a.espera("erro").value("erro").toString(), "versao");
+  EXPECT_TRUE(teste::ate([&] { return !a.ligado(); }, 5000));
+}
+
+TEST(Abusos, GuessingCodesIsCutOff) {
+  servidor::limites l;
+  l.tentativas = 3;
+  sala s(l);
+  cliente& a = s.novo();
+  for (int i = 0; i < 3; ++i)
+    a.manda({{"tipo", "entra"}, {"codigo", QString::number(10000 + i)}, {"nome", "bambu"}});
+  EXPECT_TRUE(teste::ate([&] { return !a.ligado(); }, 5000));
+  EXPECT_EQ(a.todas("erro").size(), 3u);
+}
+
+}  // namespace

@@ -1,0 +1,30 @@
+#pragma once
+// A server on the loopback for one test, and clients for it.
+
+#include <QUrl>
+
+#include <memory>
+
+#include "cliente.h"
+#include "servidor.h"
+
+namespace teste {
+
+struct sala {
+  std::unique_ptr<servidor::servidor> srv;
+  QUrl url;
+  std::vector<std::unique_ptr<cliente>> clientes;
+
+  explicit sala(servidor::limites l = {}, quint64 semente = 0);
+  // A connected client that has said hello.
+  cliente& novo();
+  // A table of `jogadores` with `pessoas` people (roster names from nomes), started, each
+  // person playing by itself when automatico.
+  std::vector<cliente*> mesa(int jogadores, int pessoas, bool automatico, bool duplas = false);
+};
+
+// The tiles a text mentions, as "a-b" with the smaller value first.
+QStringList pedrasem(const QByteArray& texto);
+QString normal(const QString& pedra);
+
+}  // namespace teste
