@@ -65,13 +65,19 @@ class tocadorfala : public tocador {
 
   bool abre(const std::string& arquivo, std::string& erro) override {
     const texto::fala* f = leitorativo() ? texto::falade(arquivo) : nullptr;
-    if (f && !f->efeito && !f->palavras.isEmpty() && servico().disponivel()) {
+    const bool palavras = f && !f->efeito && !f->palavras.isEmpty();
+    // A sentence begun by the recordings ends by them, even if the service is back meanwhile.
+    const bool continua = palavras && gravando_ && (!f->abre || ligado_);
+    if (palavras && !continua && servico().disponivel()) {
       porfala_ = true;
+      gravando_ = false;
       aberto_ = f->palavras;
       abertonome_ = arquivo;
       return true;
     }
     porfala_ = false;
+    gravando_ = palavras;
+    ligado_ = palavras && f->liga;
     return clipes_->abre(arquivo, erro);
   }
 
@@ -152,6 +158,9 @@ class tocadorfala : public tocador {
     while (proxima_ < nomes_.size()) {
       const std::string& nome = nomes_[proxima_++];
       std::string erro;
+      const texto::fala* f = texto::falade(nome);
+      gravando_ = true;
+      ligado_ = f && f->liga;
       if (clipes_->abre(nome, erro) && clipes_->toca(erro)) return true;
       interno::relata(nome, erro);
     }
@@ -183,6 +192,7 @@ class tocadorfala : public tocador {
   bool falando_ = false;
   bool enviado_ = false;
   bool ligado_ = false;     // the last clip of the sentence asks for the next on its line
+  bool gravando_ = false;   // the last clip with words went to the recordings
   bool gravacoes_ = false;  // the sentence was lost and its recordings play
   std::size_t proxima_ = 0;
   unsigned long n_ = 0;

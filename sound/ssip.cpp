@@ -173,8 +173,11 @@ void servicofala::perde(const char* motivo) {
   }
   fila_.clear();
   esperando_ = false;
-  for (auto& [n, f] : frases_)
+  // A service started again numbers its messages from 1 again.
+  for (auto& [n, f] : frases_) {
     if (f.s == situacao::falando) f.s = situacao::perdida;
+    f.msg = -1;
+  }
   e_ = estado::perdida;
   if (!avisado_) {
     avisado_ = true;
@@ -276,7 +279,7 @@ void servicofala::evento(int codigo, const std::vector<QByteArray>& linhas) {
   const long m = numerode(linhas.front());
   if (m < 0) return;
   for (auto& [n, f] : frases_) {
-    if (f.msg != m) continue;
+    if (f.msg != m || f.s != situacao::falando) continue;
     if (codigo == 701 && f.s == situacao::falando) {
       // Said from now on: the bound on its end counts from here.
       f.prazo = prazode(f);

@@ -147,6 +147,11 @@ class servicofalso {
     std::lock_guard<std::mutex> l(m_);
     return conexoes_;
   }
+  // The number of the last utterance; a service started again numbers them from 1 again.
+  int ultimo() {
+    std::lock_guard<std::mutex> l(m_);
+    return static_cast<int>(falas_.size() - base_);
+  }
   // The utterance numbered n has been said.
   void termina(int n) { responde("702-" + std::to_string(n) + "\r\n702-1\r\n702 END\r\n"); }
   void comeca(int n) { responde("701-" + std::to_string(n) + "\r\n701-1\r\n701 BEGIN\r\n"); }
@@ -156,6 +161,7 @@ class servicofalso {
   }
   void renasce() {
     std::lock_guard<std::mutex> l(m_);
+    base_ = falas_.size();
     escuta();
   }
   void parado(bool p) { parado_ = p; }
@@ -238,7 +244,8 @@ class servicofalso {
               dados = false;
               falas_.push_back(texto);
               texto.clear();
-              resposta = "225-" + std::to_string(falas_.size()) + "\r\n225 OK MESSAGE QUEUED\r\n";
+              resposta =
+                  "225-" + std::to_string(falas_.size() - base_) + "\r\n225 OK MESSAGE QUEUED\r\n";
             } else if (dados) {
               texto += texto.empty() ? linha : "\n" + linha;
             } else {
@@ -268,6 +275,7 @@ class servicofalso {
   std::mutex m_;
   strings comandos_;
   strings falas_;
+  std::size_t base_ = 0;  // utterances before the service last started
 };
 
 // The voice with a screen reader, through the test's service; the recordings it falls back on
@@ -518,7 +526,7 @@ TEST_F(Servico, OServicoSomeEAVozVolta) {
         },
         4000))
         << junta(servico.falas());
-    servico.termina(static_cast<int>(servico.falas().size()));
+    servico.termina(servico.ultimo());
     ASSERT_TRUE(ate([] { return mplib::calado(); }));
     EXPECT_GE(tocadas.size(), gravadas);
     EXPECT_LT(v.maior(), 250) << "the game froze for " << v.maior() << " ms";
@@ -526,6 +534,31 @@ TEST_F(Servico, OServicoSomeEAVozVolta) {
     ASSERT_TRUE(ate([&] { return ditoerro().size() == erros + 2; }, 1000)) << junta(ditoerro());
     EXPECT_NE(ditoerro().back().find("answers again"), std::string::npos);
   }
+}
+
+// A sentence begun by the recordings while the service was gone ends by them when the service
+// comes back in the middle of it: no word of it goes to the service on its own.
+TEST_F(Servico, AFraseDasGravacoesAcabaNelas) {
+  const strings frase = {"namesaha.wav", "3.wav", "e.wav", "5.wav"};
+  for (const std::string& c : frase) pasta.poe(c, 250);
+  diz({"dardo.wav"});
+  ASSERT_TRUE(ate([&] { return servico.falas().size() == 1; }));
+  servico.morre();
+  ASSERT_TRUE(ate([&] { return tocadas.size() == 1; }));
+  diz({"namesaha.wav", "3.wav", "e.wav", "5.wav"});
+  servico.renasce();
+  ASSERT_TRUE(ate([&] { return tocadas.size() == 5; }, 4000)) << junta(tocadas);
+  ASSERT_TRUE(ate([] { return mplib::calado(); }));
+  EXPECT_EQ(tocadas, (strings{"dardo.wav", "namesaha.wav", "3.wav", "e.wav", "5.wav"}));
+  EXPECT_EQ(servico.falas().size(), 1u) << junta(servico.falas());
+  // The service is back for the next sentence, and its end, numbered from 1 again, is its own.
+  ASSERT_TRUE(ate([&] {
+    if (mplib::calado()) diz({"bambu.wav"});
+    return servico.falas().size() == 2;
+  }));
+  EXPECT_EQ(fala(1), palavras({"bambu.wav"}).toStdString());
+  servico.termina(servico.ultimo());
+  EXPECT_TRUE(ate([] { return mplib::calado(); }, 1000)) << "the end of the sentence was not seen";
 }
 
 // A service that takes the connection and answers its first commands, then nothing (stuck, or
@@ -557,7 +590,7 @@ TEST_F(Servico, OServicoQueNaoAcabaDeAbrir) {
           return servico.falas().size() > antes;
         },
         4000));
-    servico.termina(static_cast<int>(servico.falas().size()));
+    servico.termina(servico.ultimo());
     ASSERT_TRUE(ate([] { return mplib::calado(); }));
   }
 }
