@@ -109,6 +109,7 @@ TForm1::TForm1(edicao e, ambiente amb) : QWidget(nullptr), edicao_(e), amb_(std:
   }
   // Enter is swallowed once handled: taking the last name may run a whole match inside it.
   lstnum->OnKeyDown = [this](QKeyEvent* k) {
+    if (!perguntou_) return true;
     if (!enter(k)) return false;
     lstnumDblClick();
     return true;
@@ -139,6 +140,7 @@ TForm1::TForm1(edicao e, ambiente amb) : QWidget(nullptr), edicao_(e), amb_(std:
   }
   lstjog->hide();
   lstjog->OnKeyDown = [this](QKeyEvent* k) {
+    if (!perguntou_) return true;
     if (!enter(k)) return false;
     lstjogDblClick();
     return true;
@@ -229,6 +231,7 @@ void TForm1::tocamusica() {
 }
 
 void TForm1::reinicia() {
+  perguntou_ = false;
   if (edicao_ == edicao::zumbarino) tocamusica();
   for (int i = 1; i <= 4; ++i) {
     if (escolhidos.nome[i].empty()) continue;
@@ -240,6 +243,10 @@ void TForm1::reinicia() {
   escolhidos.jogadores = 0;
   escolhidos.duplas = false;
   poerotulo(QStringLiteral("Quantos jogadores?"));
+  // Keys typed so far (while the music started, while the window came up) are handled, and
+  // dropped, now: handled after the question is queued, the first of them would look typed
+  // after it, since nothing yet tells how old a key is.
+  QCoreApplication::processEvents();
   const unsigned long antes = mplib::ultimonumero();
   mplib::falar("inic1.wav");
   lstnum->show();
@@ -248,6 +255,7 @@ void TForm1::reinicia() {
   lstjog->hide();
   mplib::falar("2n.wav");
   guarda_->arma(antes);
+  perguntou_ = true;
 }
 
 // A screen reader reads the item itself; the game would only say it a second time.

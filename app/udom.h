@@ -87,6 +87,9 @@ class TForm1 : public QWidget {
   edicao edicao_;
   ambiente amb_;
   tguarda* guarda_;  // keys typed before a question began do not answer it
+  // The first question of the dialogue has been queued: until then the lists take no key, so
+  // that keys typed ahead of it never answer it.
+  bool perguntou_ = false;
   bool ativada_ = false;
   bool encerrado_ = false;
   bool musicafalhou_ = false;

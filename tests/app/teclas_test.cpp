@@ -443,6 +443,61 @@ TEST_P(Teclas, WithAScreenReaderTheKeypadEnterPlaysNothingAndAnswersNothing) {
   EXPECT_TRUE(ficou) << "the keypad Enter answered SIM";
 }
 
+// A move by the mouse: a hand tile clicked, then a table tile. The computers' answers and the
+// ends report are heard whole; the table tile that the click focused reads itself after them.
+TEST_P(Teclas, AMoveByTheMouseIsNotCutByTheClickedTileReadingItself) {
+  for (const char* c : {"namesaha.wav", "pipoca.wav", "jabuti.wav", "dardo.wav", "boo.wav"})
+    clipes.poe(c, 60);
+  tpedradomino* mao = namao(3, 5);
+  tpedradomino* mesa = nullptr;  // 6-5 on the table: the end 5
+  for (tpedradomino* t : j.dom->pedra)
+    if (t->dono == 0 && std::minmax(t->valor1(), t->valor2()) == std::minmax(5, 6)) mesa = t;
+  ASSERT_TRUE(mao && mesa);
+  QTest::mouseClick(mao, Qt::LeftButton);
+  roteiro::ate([] { return !mplib::embutidotocando() && mplib::calado(); });
+  ASSERT_EQ(QApplication::focusWidget(), mao);
+  mplib::limpadiario();
+  QTest::mouseClick(mesa, Qt::LeftButton);
+  roteiro::ate([] { return !mplib::embutidotocando() && mplib::calado(); });
+  ASSERT_EQ(mao->dono, 0) << "the click made no move";
+  // Every clip of the move was heard: nothing queued was dropped unheard.
+  strings ouvidos;
+  for (const auto& r : mplib::diario())
+    if (r.t == mplib::registro::iniciado) ouvidos.push_back(r.nome);
+  const strings fila = mplib::enfileirados();
+  const auto relato = std::find(fila.rbegin(), fila.rend(), "namesaha.wav");
+  ASSERT_NE(relato, fila.rend()) << roteiro::junta(fila);
+  // The ends report is the move's last sentence: its four clips, then the tile's values.
+  const strings fim(relato.base() - 1, fila.end());
+  ASSERT_GE(fim.size(), 4u) << roteiro::junta(fila);
+  const strings esperado(fila.begin(), relato.base() + 3);
+  EXPECT_TRUE(roteiro::emordem(ouvidos, esperado))
+      << "heard: " << roteiro::junta(ouvidos) << "\nqueued: " << roteiro::junta(fila);
+  EXPECT_EQ(QApplication::focusWidget(), mesa);
+}
+
+// The help goes on through the keyboard's repeats of a key held down before it began; the next
+// key pressed stops it.
+TEST_P(Teclas, AHeldKeysRepeatsLeaveTheHelpAlone) {
+  clipes.poe("ajuda.wav", 20000);
+  focaliza(namao(0, 0));
+  aperta(&j, Qt::Key_Down);  // held from here on
+  aperta(&j, Qt::Key_F2);
+  solta(&j, Qt::Key_F2);
+  ASSERT_TRUE(roteiro::ate([] { return roteiro::emordem(mplib::iniciados(), {"ajuda.wav"}); }));
+  for (int i = 0; i < 5; ++i) {
+    aperta(&j, Qt::Key_Down, true);
+    QTest::qWait(20);
+  }
+  EXPECT_TRUE(mplib::falando()) << "a repeat stopped the help";
+  solta(&j, Qt::Key_Down);
+  aperta(&j, Qt::Key_Down);
+  // Stopped, not heard to its end: well within its 20 s however busy the machine.
+  EXPECT_TRUE(roteiro::ate([] { return !mplib::falando() && mplib::calado(); }, 10000))
+      << "the new key left the help on";
+  solta(&j, Qt::Key_Down);
+}
+
 // After the last move, Tab and Enter typed while the winner is announced do not answer the
 // play-again question; once "Deseja jogar novamente?" sounds, the player answers.
 TEST(TeclasNovoJogo, KeysTypedBeforeThePlayAgainQuestionDoNotAnswerIt) {
@@ -469,6 +524,85 @@ TEST(TeclasNovoJogo, KeysTypedBeforeThePlayAgainQuestionDoNotAnswerIt) {
   EXPECT_TRUE(roteiro::emordem(mplib::iniciados(), {"palmas.wav", "jogarout.wav"}));
   mplib::reinicia();
 }
+
+// Down and Enter typed ahead, as the selection window comes up: they reach the window before the
+// first question is queued (before it is even asked, or while the earlier edition's music
+// starts) and answer nothing. Once "Quantos jogadores?" sounds, the player answers.
+class Adiante : public ::testing::TestWithParam<edicao> {
+ protected:
+  void TearDown() override { mplib::reinicia(); }
+};
+
+// The music player of the earlier edition, which takes its time to start.
+struct musicalenta : musica::tocador {
+  std::function<void()> aotocar;
+  bool toca(const std::string&, std::string&) override {
+    if (aotocar) aotocar();
+    return true;
+  }
+  void para() override {}
+  bool tocando() override { return false; }
+};
+
+TEST_P(Adiante, KeysTypedBeforeTheFirstQuestionDoNotAnswerIt) {
+  apoio::pastaclipes clipes{5};
+  clipes.poe("inic1.wav", 100);
+  enum quando { ativando, musica };
+  for (quando q : {ativando, musica}) {
+    if (q == musica && GetParam() == edicao::zumbar) continue;  // no music there
+    SCOPED_TRACE(q == ativando ? "as the window is activated" : "while the music starts");
+    roteiro::preparasom(GetParam(), clipes.caminho("calaboca.$$$"));
+    ambiente a;
+    a.encerra = [] {};
+    auto m = std::make_unique<musicalenta>();
+    musicalenta* tocador = m.get();
+    a.mmp2 = std::move(m);
+    TForm1 f(GetParam(), std::move(a));
+    // Queued to the window as the keyboard's keys are, to be handled when the program next
+    // looks at its events.
+    const auto digita = [&f] {
+      for (Qt::Key k : {Qt::Key_Down, Qt::Key_Return}) {
+        const QString t = k == Qt::Key_Return ? QStringLiteral("\r") : QString();
+        QCoreApplication::postEvent(f.windowHandle(), new QKeyEvent(QEvent::KeyPress, k, {}, t));
+        QCoreApplication::postEvent(f.windowHandle(), new QKeyEvent(QEvent::KeyRelease, k, {}, t));
+      }
+    };
+    struct ativacao : QObject {
+      QWidget* janela = nullptr;
+      std::function<void()> f;
+      bool eventFilter(QObject* o, QEvent* e) override {
+        if (o == janela && e->type() == QEvent::WindowActivate && f) std::exchange(f, nullptr)();
+        return false;
+      }
+    } filtro;
+    filtro.janela = &f;
+    if (q == ativando)
+      filtro.f = digita;
+    else
+      tocador->aotocar = [&, feito = false]() mutable {
+        if (!std::exchange(feito, true)) digita();
+      };
+    qApp->installEventFilter(&filtro);
+    f.show();
+    ASSERT_TRUE(roteiro::ativa(&f));
+    ASSERT_TRUE(roteiro::ate([] { return roteiro::emordem(mplib::iniciados(), {"2n.wav"}); }));
+    roteiro::ate([] { return mplib::calado(); });
+    qApp->removeEventFilter(&filtro);
+    EXPECT_EQ(f.label1->text().toStdString(), "Quantos jogadores?");
+    EXPECT_EQ(f.lstnum->currentRow(), 0);
+    EXPECT_EQ(roteiro::junta(mplib::enfileirados()), "inic1.wav 2n.wav");
+    roteiro::tecla(&f, Qt::Key_Return);
+    EXPECT_EQ(f.label1->text().toStdString(), "Escolha seu jogador");
+    EXPECT_EQ(f.escolhidos.jogadores, 2);
+    f.hide();
+    mplib::reinicia();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Edicoes, Adiante, ::testing::Values(edicao::zumbar, edicao::zumbarino),
+                         [](const ::testing::TestParamInfo<edicao>& i) {
+                           return std::string(i.param == edicao::zumbar ? "zumbar" : "zumbarino");
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Edicoes, Teclas, ::testing::Values(edicao::zumbar, edicao::zumbarino),
                          [](const ::testing::TestParamInfo<edicao>& i) {
