@@ -191,6 +191,13 @@ void tdomino::clicapedra(tpedradomino* sender) {
   // Inside another move both refuse, as for a key.
   jogahumano(r);
   jogamaquinas();
+  // The click focuses the table tile once this returns, and the earlier edition's tile reads
+  // itself by cutting the queue: the computers' answers and the ends are heard first, as the
+  // later edition's read-out waits for them. No move starts meanwhile.
+  if (ed() == edicao::zumbarino && !fimdepartida) {
+    emjogo marca(emjogo_);
+    mplib::esperacalado();
+  }
 }
 
 void tdomino::fimderodada(int a) {
