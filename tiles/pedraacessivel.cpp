@@ -45,6 +45,12 @@ QAccessibleInterface* fabrica(const QString& classe, QObject* o) {
 }
 
 const char* const anunciado = "pedraacessivel";  // the name and place last told
+std::function<void(QAccessibleEvent*)> escutando;
+
+void conta(QAccessibleEvent* e) {
+  if (escutando) escutando(e);
+  QAccessible::updateAccessibility(e);
+}
 
 }  // namespace
 
@@ -78,7 +84,7 @@ QString descricao(const tpedradomino* t) {
 
 void mudou(tpedradomino* t) {
   // Nobody listens: the shuffle draws every tile dozens of times and pays nothing here.
-  if (!QAccessible::isActive()) return;
+  if (!QAccessible::isActive() && !escutando) return;
   const QString n = nome(t);
   const QString d = descricao(t);
   const QStringList antes = t->property(anunciado).toStringList();
@@ -86,12 +92,14 @@ void mudou(tpedradomino* t) {
   t->setProperty(anunciado, QStringList{n, d});
   if (antes.isEmpty() || antes[0] != n) {
     QAccessibleEvent e(t, QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&e);
+    conta(&e);
   }
   if (antes.isEmpty() || antes[1] != d) {
     QAccessibleEvent e(t, QAccessible::DescriptionChanged);
-    QAccessible::updateAccessibility(&e);
+    conta(&e);
   }
 }
+
+void escuta(std::function<void(QAccessibleEvent*)> f) { escutando = std::move(f); }
 
 }  // namespace pedraacessivel

@@ -4,6 +4,9 @@
 // Thread rule: UI thread only.
 
 #include <QString>
+#include <functional>
+
+class QAccessibleEvent;
 
 class tpedradomino;
 
@@ -18,5 +21,9 @@ QString descricao(const tpedradomino* t);  // "sua mão", "mesa", ...
 // Called after every drawing: when the name or the place changed, the screen reader hears of
 // it now, so that it holds the right name before the focus arrives.
 void mudou(tpedradomino* t);
+
+// Tests only: f sees each change as it is told, and changes are told even when no screen reader
+// listens; an empty f ends it.
+void escuta(std::function<void(QAccessibleEvent*)> f);
 
 }  // namespace pedraacessivel

@@ -10,12 +10,14 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
+#include <functional>
 #include <ostream>
 #include <vector>
 
 #include "apoio.h"
 #include "lista.h"
 #include "mplib.h"
+#include "pedraacessivel.h"
 #include "pedradomino.h"
 #include "pedras.h"
 #include "pessdomino.h"
@@ -115,6 +117,52 @@ TEST_P(Acesso, PedrasDizemValoresELugar) {
   // Turned face down at the end of a match: the name no longer gives the values.
   d.fechamao();
   EXPECT_EQ(nome(pedrade(d, 3, 5)), "pedra virada");
+}
+
+// A tile whose values change while it holds the focus (turned face down as the match ends, or
+// laid on the table the other way round) tells the screen reader its new name at once, so that
+// what is read of the focus is never the old values.
+TEST_P(Acesso, APedraEmFocoAnunciaONovoNome) {
+  std::vector<std::pair<QObject*, QString>> ditos;
+  pedraacessivel::escuta([&](QAccessibleEvent* e) {
+    if (e->type() == QAccessible::NameChanged)
+      ditos.emplace_back(e->object(), de(e->object())->text(QAccessible::Name));
+  });
+  struct fim {
+    ~fim() { pedraacessivel::escuta(nullptr); }
+  } semescuta;
+  Tfrmjogo j(GetParam());
+  tdomino& d = *j.dom;
+  ASSERT_TRUE(roteiro::mesadedois(j, "dardo", "bambu"));
+  d.arrumamaos({"3-5 0-1 2-4", "6-6 1-2"});
+  d.saida();
+  d.setviewmao(true);
+  mplib::esperacalado();
+  tpedradomino* t = pedrade(d, 3, 5);
+  t->setFocus();
+  mplib::esperacalado();
+  ASSERT_TRUE(t->hasFocus());
+  struct caso {
+    const char* nome;
+    std::function<void()> muda;
+    const char* novo;
+  };
+  const caso casos[] = {
+      {"drawn the other way round", [t] { t->desenhahorizontal(5, 3); }, "cinco e três"},
+      {"turned face down", [&d] { d.fechamao(); }, "pedra virada"},
+  };
+  for (const caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    ditos.clear();
+    c.muda();
+    ASSERT_TRUE(t->hasFocus());
+    EXPECT_EQ(nome(t), QString::fromUtf8(c.novo));
+    bool disse = false;
+    for (const auto& [o, n] : ditos)
+      if (o == t) disse = disse || n == QString::fromUtf8(c.novo);
+    EXPECT_TRUE(disse) << "the new name was not told";
+  }
+  j.hide();
 }
 
 TEST_P(Acesso, AssentoNomeadoPorJogadorEPontos) {

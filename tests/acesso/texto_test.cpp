@@ -169,6 +169,29 @@ TEST_P(Legenda, LinhaDaJanelaDeSelecao) {
   f.hide();
 }
 
+// A sentence longer than the status line shows its end, the newest words, with the ellipsis
+// where its start is cut; the screen reader still gets it whole.
+TEST(LinhaLonga, MostraAsPalavrasMaisNovas) {
+  QWidget janela;
+  auto* linha = new tlinhafala(&janela);
+  linha->setGeometry(0, 0, 160, 20);
+  janela.show();
+  const QString frase = QString::fromUtf8(
+      "dardo jogou três e cinco, na mesa há cinco e seis, bambu passou, pipoca jogou seis e dois");
+  ASSERT_GT(linha->fontMetrics().horizontalAdvance(frase), linha->width());
+  emit texto::avisos()->linhamudou(frase);
+  const QString visto = linha->text();
+  EXPECT_TRUE(visto.endsWith(QString::fromUtf8("seis e dois"))) << visto.toStdString();
+  EXPECT_TRUE(visto.startsWith(QChar(0x2026))) << visto.toStdString();
+  EXPECT_LE(linha->fontMetrics().horizontalAdvance(visto), linha->width());
+  EXPECT_EQ(linha->completa(), frase);
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(linha)->text(QAccessible::Name), frase);
+  // Wider, it shows more of the same end.
+  linha->resize(320, 20);
+  EXPECT_TRUE(linha->text().endsWith(QString::fromUtf8("seis e dois"))) << linha->text().toStdString();
+  EXPECT_GT(linha->text().size(), visto.size());
+}
+
 // What a screen reader reads as a window's own text when the window comes to the front: every
 // shown label that labels nothing, with its words.
 QStringList textosdajanela(QAccessibleInterface* i) {
