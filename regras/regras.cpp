@@ -486,10 +486,13 @@ std::string rodada::confere() const {
   return r;
 }
 
-partida::partida(int jogadores) {
+partida::partida(int jogadores, bool duplas) {
   if (porjogador(jogadores) == 0)
     throw std::invalid_argument("2, 3 or 4 players, not " + std::to_string(jogadores));
+  if (duplas && jogadores != 4)
+    throw std::invalid_argument("pairs take 4 players, not " + std::to_string(jogadores));
   jogadores_ = static_cast<std::int8_t>(jogadores);
+  duplas_ = duplas;
 }
 
 rodada partida::novarodada(sementes& fonte) {
@@ -498,16 +501,24 @@ rodada partida::novarodada(sementes& fonte) {
 }
 
 bool partida::marca(const rodada& r) {
-  if (!r.acabou() || acabou() || r.jogadores() != jogadores_) return false;
-  ++rodadas_;
+  if (!r.acabou() || r.jogadores() != jogadores_) return false;
+  if (!marca(r.estado() == fim::anulada ? 0 : r.vencedor(), r.ganho())) return false;
   faces_ = r.faces();
-  if (r.estado() == fim::anulada) {
+  return true;
+}
+
+bool partida::marca(int vencedor, int ganho) {
+  if (acabou() || jogadores_ == 0 || vencedor < 0 || vencedor > jogadores_) return false;
+  if (vencedor != 0 && (ganho < 1 || ganho > 2)) return false;
+  ++rodadas_;
+  if (vencedor == 0) {
     ++anuladas_;
     return true;
   }
-  auto& p = pontos_[static_cast<std::size_t>(equipe(r.vencedor()))];
-  p = static_cast<std::int8_t>(p + r.ganho());
-  if (p >= pontosdapartida) vencedora_ = static_cast<std::int8_t>(equipe(r.vencedor()));
+  // The side scores, whichever of its seats won the round.
+  auto& p = pontos_[static_cast<std::size_t>(equipe(vencedor))];
+  p = static_cast<std::int8_t>(p + ganho);
+  if (p >= pontosdapartida) vencedora_ = static_cast<std::int8_t>(equipe(vencedor));
   return true;
 }
 

@@ -274,16 +274,23 @@ class rodada {
   std::int8_t ganho_ = 0;
 };
 
-// The match: points until a side reaches pontosdapartida. A side is a seat; `equipe` is the one
-// place that maps seats to sides, where a variant with partners maps two seats to one side.
+// The match: points until a side reaches pontosdapartida. A side is a seat, or in pairs two
+// partners facing each other: seats 1 and 3 are side 1, seats 2 and 4 side 2. `equipe` is the
+// one place that maps seats to sides.
 class partida {
  public:
   partida() = default;
-  explicit partida(int jogadores);
+  // Pairs take four players (std::invalid_argument otherwise).
+  explicit partida(int jogadores, bool duplas = false);
 
   int jogadores() const { return jogadores_; }
-  int equipe(int assento) const { return assento; }
-  int nequipes() const { return jogadores_; }
+  bool duplas() const { return duplas_; }
+  int equipe(int assento) const { return duplas_ ? (assento + 1) % 2 + 1 : assento; }
+  int nequipes() const { return duplas_ ? 2 : jogadores_; }
+  // The seat facing this one in pairs; 0 without pairs or for no seat.
+  int parceiro(int assento) const {
+    return duplas_ && assento >= 1 && assento <= 4 ? (assento + 1) % 4 + 1 : 0;
+  }
 
   // Deals the next round: it takes two seeds, the first scattering the tiles on the table (the
   // window's, not a rule) and the second dealing. Tiles keep their faces from round to round.
@@ -294,6 +301,10 @@ class partida {
   // Scores a finished round; refused (false, nothing changes) when it is not over, the match is
   // over, or it is not a round of this match's size.
   bool marca(const rodada& r);
+  // Scores a round's result as a caller that runs its own round settled it: the winning seat
+  // (0: annulled) and its points (1 or 2). Refused as above, and for a seat or points out of
+  // range.
+  bool marca(int vencedor, int ganho);
 
   int pontos(int equipe) const { return pontos_[static_cast<std::size_t>(equipe)]; }
   int pontosdoassento(int assento) const { return pontos(equipe(assento)); }
@@ -308,6 +319,7 @@ class partida {
 
  private:
   std::int8_t jogadores_ = 0;
+  bool duplas_ = false;
   std::array<std::int8_t, maxjogadores + 1> pontos_{};  // per side, index 0 unused
   std::int8_t vencedora_ = 0;
   int rodadas_ = 0;

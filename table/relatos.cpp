@@ -10,9 +10,13 @@
 #include "nomes.h"
 #include "pedradomino.h"
 #include "pessdomino.h"
+#include "regras.h"
 
-// Partners face each other: 1 and 3, 2 and 4.
-int tdomino::parceiro(int s) { return (s + 1) % 4 + 1; }
+// Who plays with whom is the rules' to say: partners face each other, 1 and 3, 2 and 4.
+int tdomino::parceiro(int s) {
+  static const regras::partida duplas(4, true);
+  return duplas.parceiro(s);
+}
 
 // The seat nearer seat 1 is named first, so a pair always sounds the same.
 QString tdomino::dupla(int s) const {

@@ -84,4 +84,47 @@ TEST_F(iguais, AsMesmasPartidasPelasRegrasEPelaMesa) {
   }
 }
 
+// In pairs the table scores a round for both partners and the rules score it for the side:
+// seat by seat the same points, match by match the same winning pair.
+TEST_F(iguais, EmDuplasAsMesmasPartidas) {
+  const std::vector<std::vector<std::string>> mesas = {
+      {"quati", "dardo", "jabuti", "pipoca"},
+      {"bambu", "espora", "nevoa", "tucano"},
+  };
+  for (const auto& nomes : mesas) {
+    for (std::uint32_t semente : {3u, 2026u}) {
+      SCOPED_TRACE(nomes[0] + " seed " + std::to_string(semente));
+      torneio::pedido p;
+      p.partidas = 25;
+      p.nomes = nomes;
+      p.semente = semente;
+      p.registra = true;
+      p.confere = true;
+      p.duplas = true;
+      const torneio::placar regras = torneio::joga(p);
+      p.mesa = true;
+      const torneio::placar mesa = torneio::joga(p);
+      ASSERT_EQ(regras.falha, "");
+      ASSERT_EQ(mesa.falha, "");
+      ASSERT_EQ(regras.registro.size(), 25u);
+      EXPECT_EQ(regras.registro, mesa.registro);
+      EXPECT_EQ(regras.partidasganhas, mesa.partidasganhas);
+      EXPECT_EQ(regras.rodadasganhas, mesa.rodadasganhas);
+      EXPECT_EQ(regras.rodadas, mesa.rodadas);
+      long vitorias = 0;
+      for (const std::vector<int>& m : regras.registro) {
+        ASSERT_EQ(m.size(), 5u);
+        // Partners hold one score; one pair ends at 4 or more, the other below.
+        EXPECT_EQ(m[1], m[3]);
+        EXPECT_EQ(m[2], m[4]);
+        EXPECT_NE(m[1] >= 4, m[2] >= 4);
+      }
+      for (long k : regras.partidasganhas) vitorias += k;
+      EXPECT_EQ(vitorias, 2 * 25) << "both partners win each match";
+      EXPECT_EQ(regras.partidasganhas[0], regras.partidasganhas[2]);
+      EXPECT_EQ(regras.partidasganhas[1], regras.partidasganhas[3]);
+    }
+  }
+}
+
 }  // namespace

@@ -41,6 +41,7 @@ TEST(torneio, LinhaDeComandoErradaDaUsoECodigo2) {
       {{"99999999999999", "dardo", "jabuti"}, "number of matches must be a whole number"},
       {{"--semente", "x", "10", "dardo", "jabuti"}, "--semente needs a whole number"},
       {{"--rapido", "10", "dardo", "jabuti"}, "unknown option: --rapido"},
+      {{"--duplas", "10", "dardo", "jabuti", "pipoca"}, "--duplas takes 4 player names, not 3"},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.args.join(' ').toStdString());

@@ -1,4 +1,4 @@
-// torneio [--mesa] [--confere] [--semente S] N NAME NAME [NAME [NAME]]
+// torneio [--mesa] [--confere] [--semente S] [--duplas] N NAME NAME [NAME [NAME]]
 // Plays N whole matches on the rules library (with --mesa on the real table, offscreen and in
 // silence), every seat moved by the strategy of its own name, and prints for every seat the
 // matches won with a 95% interval and the rounds won.
@@ -20,13 +20,14 @@ void uso(const std::string& erro) {
   std::fprintf(
       stderr,
       "torneio: %s\n"
-      "usage: torneio [--mesa] [--confere] [--semente S] N NAME NAME [NAME [NAME]]\n"
+      "usage: torneio [--mesa] [--confere] [--semente S] [--duplas] N NAME NAME [NAME [NAME]]\n"
       "  N        number of whole matches to play (1 to 1000000000)\n"
       "  NAME     2 to 4 roster names, seat 1 first: bambu dardo espora faisca gaviao\n"
       "           jabuti lontra marreco nevoa pipoca quati tucano vagalume\n"
       "  --mesa     play through the real table, offscreen and muted, not the rules alone\n"
       "  --confere  check the invariants after every move\n"
-      "  --semente  replay the same deals from seed S\n",
+      "  --semente  replay the same deals from seed S\n"
+      "  --duplas   four players in pairs, seats 1 and 3 against 2 and 4\n",
       erro.c_str());
 }
 

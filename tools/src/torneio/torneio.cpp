@@ -54,7 +54,7 @@ class partidaregras {
   }
 
   bool joga() {
-    regras::partida m(jogadores_);
+    regras::partida m(jogadores_, p_.duplas);
     m.setfaces(faces_);
     std::array<int, regras::maxjogadores + 1> antes{};
     int lances = 0;
@@ -122,6 +122,7 @@ class partida {
  public:
   partida(const pedido& p, placar& r) : p_(p), r_(r), d_(nullptr, edicao::zumbar) {
     d_.jogadores = static_cast<int>(p.nomes.size());
+    d_.duplas = p.duplas;
     for (int s = 1; s <= d_.jogadores; ++s) d_.jogador[s]->nome = p.nomes[s - 1];
     d_.OnTerminateRodada = [this](tdomino* t) {
       contarodada();
@@ -234,6 +235,8 @@ std::optional<pedido> le(const std::vector<std::string>& args, std::string& erro
       p.confere = true;
     } else if (a == "--mesa") {
       p.mesa = true;
+    } else if (a == "--duplas") {
+      p.duplas = true;
     } else if (a == "--semente") {
       long long v = 0;
       if (i + 1 >= args.size() || !numero(args[i + 1], 4294967295LL, v)) {
@@ -263,6 +266,10 @@ std::optional<pedido> le(const std::vector<std::string>& args, std::string& erro
   p.nomes.assign(resto.begin() + 1, resto.end());
   if (p.nomes.size() < 2 || p.nomes.size() > 4) {
     erro = "give 2, 3 or 4 player names (seat 1 first), not " + std::to_string(p.nomes.size());
+    return std::nullopt;
+  }
+  if (p.duplas && p.nomes.size() != 4) {
+    erro = "--duplas takes 4 player names, not " + std::to_string(p.nomes.size());
     return std::nullopt;
   }
   for (const std::string& nome : p.nomes) {

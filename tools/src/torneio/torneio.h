@@ -17,6 +17,7 @@ struct pedido {
   bool confere = false;            // check the invariants after every move
   bool mesa = false;               // through the real table instead of the rules alone
   bool registra = false;           // keep every match's rounds and points (tests)
+  bool duplas = false;             // four in pairs: seats 1 and 3 against 2 and 4
   std::optional<std::uint32_t> semente;
 };
 
