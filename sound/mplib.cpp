@@ -49,6 +49,10 @@ struct estado {
     std::chrono::steady_clock::time_point quando;
   };
   std::map<std::string, visto> vistos;  // the last look-up on disk of each clip name
+  // The folder the clips are looked up in, by path, as last seen while it was there, and when.
+  std::string pasta;
+  std::chrono::steady_clock::time_point pastavista{};
+  bool semgravacoes = false;  // its loss was said
 };
 
 estado& st() {
@@ -86,6 +90,48 @@ void anota(registro::tipo t, const std::string& nome) {
 
 const char* programa() { return st().ed == edicao::zumbarino ? "zumbarino" : "zumbar"; }
 
+// Notes where the working folder is, at most once a second: a folder removed while the game
+// sits in it has no path any more, and the path is what finds it again.
+void notapasta(std::chrono::steady_clock::time_point agora) {
+  auto& s = st();
+  if (!s.pasta.empty() && agora - s.pastavista < std::chrono::seconds(1)) return;
+  std::error_code e;
+  const std::filesystem::path p = std::filesystem::current_path(e);
+  if (e || p.empty()) return;
+  s.pasta = p.string();
+  s.pastavista = agora;
+}
+
+// A clip not found: when the working folder itself was removed (the process still sits in the
+// dead folder, which no new file can enter), the folder is entered again by its path if a folder
+// is back there; if not, that is said once, as at the start. True when the folder was entered.
+bool pastaremovida() {
+  std::error_code e;
+  const std::uintmax_t ligacoes = std::filesystem::hard_link_count(".", e);
+  return !e && ligacoes == 0;
+}
+
+bool voltapasta() {
+  auto& s = st();
+  std::error_code e;
+  if (!pastaremovida() || s.pasta.empty()) return false;
+  if (std::filesystem::is_directory(s.pasta, e)) {
+    std::filesystem::current_path(s.pasta, e);
+    if (!e) {
+      s.semgravacoes = false;
+      s.vistos.clear();
+      return true;
+    }
+  }
+  if (!s.semgravacoes) {
+    s.semgravacoes = true;
+    std::fprintf(stderr, "%s: nenhuma gravação encontrada na pasta %s; o jogo segue sem voz\n",
+                 programa(), s.pasta.c_str());
+    std::fflush(stderr);
+  }
+  return false;
+}
+
 // Every request looks the clip up on disk, so that a recording dropped in or taken away is
 // heard or skipped from then on; only within a millisecond of a look-up of the same name does its
 // answer stand. A move asks for its click that often, and the look-up costs more than the move.
@@ -97,8 +143,12 @@ bool existe(const std::string& nome) {
       v != vistos.end() && agora - v->second.quando < std::chrono::milliseconds(1))
     return v->second.existe;
   std::error_code e;
-  const bool ha = std::filesystem::exists(nome, e);
-  vistos[nome] = {ha, agora};
+  bool ha = std::filesystem::exists(nome, e);
+  if (ha)
+    notapasta(agora);
+  else if (voltapasta())
+    ha = std::filesystem::exists(nome, e);
+  st().vistos[nome] = {ha, agora};
   return ha;
 }
 
@@ -171,7 +221,12 @@ void avancafila() {
   s.fila.pop_front();
   s.tocando = it;
   std::string erro;
-  if (s.player->abre(nome, erro) && s.player->toca(erro)) {
+  bool ok = s.player->abre(nome, erro) && s.player->toca(erro);
+  if (!ok && voltapasta()) {
+    erro.clear();
+    ok = s.player->abre(nome, erro) && s.player->toca(erro);
+  }
+  if (ok) {
     anota(registro::iniciado, nome);
     texto::iniciou(nome, s.pausa);
     s.pausa = false;
@@ -179,9 +234,10 @@ void avancafila() {
     // The rest of a sentence that waited its turn goes with its first clip, not a word at a time.
     juntaseguintes();
   } else {
-    // The clip has left the queue; the voice goes on with the next one at the next tick.
+    // The clip has left the queue; the voice goes on with the next one at the next tick. The
+    // loss of the whole folder is said once for all its clips.
     anota(registro::falhou, nome);
-    interno::relata(nome, erro);
+    if (!pastaremovida()) interno::relata(nome, erro);
     saiu(it.numero);
   }
   ligatimer();
@@ -237,6 +293,9 @@ void reinicia() {
   s.diario.clear();
   s.relatados.clear();
   s.vistos.clear();
+  s.pasta.clear();
+  s.pastavista = {};
+  s.semgravacoes = false;
   s.criado = false;
   s.ed = edicao::zumbar;
   s.tiques = 0;
