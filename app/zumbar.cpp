@@ -1,3 +1,7 @@
 #include "programa.h"
+#include "unica.h"
 
-int main(int argc, char** argv) { return principal(argc, argv, edicao::zumbar); }
+int main(int argc, char** argv) {
+  unica::vigia(edicao::zumbar);
+  return principal(argc, argv, edicao::zumbar);
+}

@@ -1,3 +1,7 @@
 #include "programa.h"
+#include "unica.h"
 
-int main(int argc, char** argv) { return principal(argc, argv, edicao::zumbarino); }
+int main(int argc, char** argv) {
+  unica::vigia(edicao::zumbarino);
+  return principal(argc, argv, edicao::zumbarino);
+}

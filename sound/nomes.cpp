@@ -31,7 +31,8 @@ const std::vector<std::string>& catalogo() {
         "namesa.wav",   "boo.wav",    "namesaha.wav", "e.wav",        "tem.wav",      "ponto.wav",
         "pontos.wav",   "pedra.wav",  "pedras.wav",   "bateucom.wav", "gpontos.wav",  "anula.wav",
         "vencedor.wav", "palmas.wav", "pedrames.wav", "pedrasao.wav", "qualpont.wav", "fimjogo.wav",
-        "inic1.wav",    "inic2.wav",  "jogarout.wav", "sim.wav",      "nao.wav",      "ajuda.wav"};
+        "inic1.wav",    "inic2.wav",  "jogarout.wav", "sim.wav",      "nao.wav",      "ajuda.wav",
+        "jaaberto.wav"};
     // Four in pairs: the count list's answer, the pair in the reports, the winning pair.
     for (const char* n : {"duplas.wav", "dupla.wav", "vencedup.wav"}) c.push_back(n);
     for (const auto& n : elenco()) c.push_back(clipnome(n));
