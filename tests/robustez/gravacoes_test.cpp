@@ -181,7 +181,15 @@ std::string clipetitulo(const ::testing::TestParamInfo<std::string>& i) {
   return r;
 }
 
-INSTANTIATE_TEST_SUITE_P(Gravacoes, umadecadavez, ::testing::ValuesIn(nomes::catalogo()),
+// Every clip a match asks for: the catalogue but for what the open game says when another copy
+// of it is started.
+std::vector<std::string> danumapartida() {
+  std::vector<std::string> c = nomes::catalogo();
+  c.erase(std::remove(c.begin(), c.end(), std::string("jaaberto.wav")), c.end());
+  return c;
+}
+
+INSTANTIATE_TEST_SUITE_P(Gravacoes, umadecadavez, ::testing::ValuesIn(danumapartida()),
                          clipetitulo);
 
 class enorme : public ::testing::TestWithParam<qual> {};
