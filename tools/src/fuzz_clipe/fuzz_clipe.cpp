@@ -80,6 +80,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   if (!mplib::abreaudio()) {
     falha("SDL audio did not open on the dummy driver");
   }
+  // The mixer takes bytes that begin as a MIDI file for music and has FluidSynth load the whole
+  // SoundFont to render them, on a pool of spinning threads, at every such input: most of the
+  // campaign's time, and memory growing with each. The synthesiser is not what is tried here, so
+  // it finds no SoundFont and the mixer refuses those inputs once it has read their header.
+  Mix_SetSoundFonts("/nonexistent/fuzz_clipe.sf2");
   tocador = mplib::tocadorsdl();
   return 0;
 }
