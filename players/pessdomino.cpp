@@ -6,6 +6,7 @@
 #include "assentoacessivel.h"
 #include "mplib.h"
 #include "pedras.h"
+#include "regras.h"
 
 tpessdomino::tpessdomino(QWidget* owner) : QWidget(owner) {
   setFocusPolicy(Qt::NoFocus);
@@ -37,7 +38,7 @@ void tpessdomino::setpontos(int p) {
   // Qt breaks a tooltip's line at a line feed; a lone carriage return would join the two lines.
   setToolTip(QString::fromStdString(nome) + QChar(10) + QString::number(p) +
              (p == 1 ? QStringLiteral(" ponto.") : QStringLiteral(" pontos.")));
-  venceu = p >= 4;
+  venceu = p >= regras::pontosdapartida;
   assentoacessivel::mudou(this);
 }
 

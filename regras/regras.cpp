@@ -241,7 +241,7 @@ rodada rodada::arruma(int jogadores, const std::vector<std::vector<int>>& maos,
   r.dono_.fill(-1);
   r.faces_ = faces & ~faces_de_carrocas;
   for (std::size_t s = 0; s < maos.size(); ++s) {
-    if (maos[s].size() > r.mao_[s].size()) throw std::invalid_argument("a hand of more than 14");
+    if (maos[s].size() > r.mao_[s].size()) throw std::invalid_argument("a hand of more than 28");
     for (int p : maos[s]) {
       if (!valida(p)) throw std::invalid_argument("no tile " + std::to_string(p));
       if (r.dono_[static_cast<std::size_t>(p)] != -1)
@@ -342,11 +342,15 @@ void rodada::tira(int assento, int pedra) {
 
 void rodada::proximavez() { vez_ = static_cast<std::int8_t>(vez_ == jogadores_ ? 1 : vez_ + 1); }
 
-void rodada::terminasefechada() {
+bool rodada::travada() const {
+  if (namesa_ == 0) return false;
   std::uint32_t nasmaos = 0;
   for (int s = 0; s < jogadores_; ++s) nasmaos |= mascara_[static_cast<std::size_t>(s)];
-  if (nasmaos & (cabe[static_cast<std::size_t>(ponta1_)] | cabe[static_cast<std::size_t>(ponta2_)]))
-    return;
+  return (nasmaos &
+          (cabe[static_cast<std::size_t>(ponta1_)] | cabe[static_cast<std::size_t>(ponta2_)])) == 0;
+}
+
+int rodada::menospontos() const {
   int menor = 1000;
   for (int s = 1; s <= jogadores_; ++s) menor = std::min(menor, somamao(s));
   int empatados = 0;
@@ -355,8 +359,16 @@ void rodada::terminasefechada() {
     if (somamao(s) != menor) continue;
     if (empatados++ == 0) w = s;
   }
+  return empatados == 1 ? w : 0;
+}
+
+int rodada::ganhodabatida() const { return ponta1_ == ponta2_ ? 2 : 1; }
+
+void rodada::terminasefechada() {
+  if (!travada()) return;
+  const int w = menospontos();
   vez_ = 0;
-  if (empatados > 1) {
+  if (w == 0) {
     estado_ = fim::anulada;
     return;
   }
@@ -365,14 +377,28 @@ void rodada::terminasefechada() {
   ganho_ = 1;
 }
 
-recusa rodada::joga(int assento, int pedra, int ponta) {
-  const recusa r = confere(assento, pedra, ponta);
+recusa rodada::confereposta(int pedra, int ponta) const {
+  if (jogadores_ == 0) return recusa::semrodada;
+  if (!valida(pedra) || dono_[static_cast<std::size_t>(pedra)] < 1) return recusa::naoestanamao;
+  if (namesa_ == 0 && pedra != carroca6) return recusa::abertura;
+  if (lado(pedra, -1) == 0) return recusa::naoencaixa;
+  if (lado(pedra, ponta) == 0) return recusa::pontafechada;
+  return recusa::nenhuma;
+}
+
+recusa rodada::poe(int pedra, int ponta) {
+  const recusa r = confereposta(pedra, ponta);
   if (r != recusa::nenhuma) return r;
+  assenta(pedra, ponta);
+  return recusa::nenhuma;
+}
+
+int rodada::assenta(int pedra, int ponta) {
   const int l = lado(pedra, ponta);
   ultima_ = static_cast<std::int8_t>(pedra);
   ultimav_ = face(pedra);
   jogadas_[static_cast<std::size_t>(njogadas_++)] = ultimav_;
-  tira(assento, pedra);
+  tira(dono_[static_cast<std::size_t>(pedra)], pedra);
   dono_[static_cast<std::size_t>(pedra)] = 0;
   ++namesa_;
   if (namesa_ == 1) {
@@ -380,30 +406,37 @@ recusa rodada::joga(int assento, int pedra, int ponta) {
     ponta2_ = 6;
     cadeia_[static_cast<std::size_t>(inicio_)] = static_cast<std::int8_t>(pedra);
     fimcadeia_ = static_cast<std::int8_t>(inicio_ + 1);
-  } else {
-    std::int8_t& ponta_ = l == 1 ? ponta1_ : ponta2_;
-    std::int8_t& n = l == 1 ? n1_ : n2_;
-    const valores& v = pedras[static_cast<std::size_t>(pedra)];
-    const int m = ponta_;
-    const int o = outro(v, m);
-    ++n;
-    const int primeiro = metade(l, n) == 1 ? m : o;
-    if (v.v1 != v.v2) {
-      if (primeiro == v.v1)
-        faces_ &= ~(1u << pedra);
-      else
-        faces_ |= 1u << pedra;
-    }
-    if (l == 1)
-      cadeia_[static_cast<std::size_t>(--inicio_)] = static_cast<std::int8_t>(pedra);
-    else
-      cadeia_[static_cast<std::size_t>(fimcadeia_++)] = static_cast<std::int8_t>(pedra);
-    ponta_ = static_cast<std::int8_t>(o);
+    return 0;
   }
+  std::int8_t& ponta_ = l == 1 ? ponta1_ : ponta2_;
+  std::int8_t& n = l == 1 ? n1_ : n2_;
+  const valores& v = pedras[static_cast<std::size_t>(pedra)];
+  const int m = ponta_;
+  const int o = outro(v, m);
+  ++n;
+  const int primeiro = metade(l, n) == 1 ? m : o;
+  if (v.v1 != v.v2) {
+    if (primeiro == v.v1)
+      faces_ &= ~(1u << pedra);
+    else
+      faces_ |= 1u << pedra;
+  }
+  if (l == 1)
+    cadeia_[static_cast<std::size_t>(--inicio_)] = static_cast<std::int8_t>(pedra);
+  else
+    cadeia_[static_cast<std::size_t>(fimcadeia_++)] = static_cast<std::int8_t>(pedra);
+  ponta_ = static_cast<std::int8_t>(o);
+  return l;
+}
+
+recusa rodada::joga(int assento, int pedra, int ponta) {
+  const recusa r = confere(assento, pedra, ponta);
+  if (r != recusa::nenhuma) return r;
+  assenta(pedra, ponta);
   if (nmao_[static_cast<std::size_t>(assento - 1)] == 0) {
     estado_ = fim::bateu;
     vencedor_ = static_cast<std::int8_t>(assento);
-    ganho_ = ponta1_ == ponta2_ ? 2 : 1;
+    ganho_ = static_cast<std::int8_t>(ganhodabatida());
     vez_ = 0;
     return recusa::nenhuma;
   }

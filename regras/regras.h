@@ -56,6 +56,11 @@ constexpr std::array<valores, totalpedras> fazpedras() {
 }
 inline constexpr std::array<valores, totalpedras> pedras = fazpedras();
 [[noreturn]] void semapedra(int i);
+constexpr std::array<std::int8_t, totalpedras> todasfora() {
+  std::array<std::int8_t, totalpedras> d{};
+  d.fill(-1);
+  return d;
+}
 }  // namespace detalhe
 
 // The tile of index i with its smaller value first (std::out_of_range past 0..27), and back
@@ -180,7 +185,7 @@ class rodada {
     return mao_[static_cast<std::size_t>(assento - 1)][static_cast<std::size_t>(k)];
   }
   std::vector<int> mao(int assento) const;
-  // Writes the hand's tiles as the seat holds them into `saida` (room for 14); returns how many.
+  // Writes the hand's tiles as the seat holds them into `saida` (room for the whole hand); returns how many.
   int lemao(int assento, valores* saida) const {
     const int n = npedras(assento);
     const auto& m = mao_[static_cast<std::size_t>(assento > 0 ? assento - 1 : 0)];
@@ -232,6 +237,22 @@ class rodada {
   // Passing is allowed on any turn but the opening, even with a tile that fits: nobody checks.
   recusa passa(int assento);
 
+  // Nobody holds a tile that fits an end of the open table: the round is blocked.
+  bool travada() const;
+  // The seat with the fewest pips in hand, 0 when the fewest are tied: a blocked round's winner.
+  int menospontos() const;
+  // The points for laying the last tile on the ends as they are now: 2 when both show the same
+  // value, else 1.
+  int ganhodabatida() const;
+
+  // The table window's own laying: a tile of any hand, whoever's turn it is, the round over or
+  // not; checked only for being in a hand, the opening and the fit (a refused one changes
+  // nothing). The window keeps the turn in its own flow of waits and sentences and asks
+  // travada(), menospontos() and ganhodabatida() for the end of the round; vez(), estado(),
+  // vencedor() and ganho() are left as they were.
+  recusa poe(int pedra, int ponta = -1);
+  recusa confereposta(int pedra, int ponta = -1) const;
+
   fim estado() const { return estado_; }
   int vencedor() const { return vencedor_; }  // 0 when nobody won
   int ganho() const { return ganho_; }        // points the winner earns: 1 or 2, 0 annulled
@@ -246,11 +267,12 @@ class rodada {
 
  private:
   void tira(int assento, int pedra);
+  int assenta(int pedra, int ponta);  // lays a checked tile; the side it went to
   void proximavez();
   void terminasefechada();
 
-  std::array<std::int8_t, totalpedras> dono_{};
-  std::array<std::array<std::int8_t, 14>, maxjogadores> mao_{};
+  std::array<std::int8_t, totalpedras> dono_ = detalhe::todasfora();
+  std::array<std::array<std::int8_t, totalpedras>, maxjogadores> mao_{};
   std::array<std::int8_t, maxjogadores> nmao_{};
   std::array<std::uint32_t, maxjogadores> mascara_{};  // the hands as sets of tiles
   // The chain, ponta1 end at inicio_, in a buffer with room for 27 tiles either side.

@@ -10,32 +10,19 @@
 #include "pedras.h"
 #include "pessdomino.h"
 
-namespace {
-
-bool carroca6(const tpedradomino* t) { return t->valor1() == 6 && t->valor2() == 6; }
-
-bool tem(const tpedradomino* t, int v) { return t->valor1() == v || t->valor2() == v; }
-
-// The side a tile goes to on ends a and b, 0 when it fits nowhere or the end asked for is not
-// open or not on the tile. With both ends alike the ponta1 side is taken.
-int lado(const tpedradomino* t, int r, int a, int b) {
-  if (r == -1) return tem(t, a) ? 1 : tem(t, b) ? 2 : 0;
-  if (r != a && r != b) return 0;
-  if (!tem(t, r)) return 0;
-  return r == a ? 1 : 2;
-}
-
-}  // namespace
-
 void tdomino::jogapedra(tpedradomino* t, int r) {
   if (edicao_ == edicao::zumbar) suavez = false;
-  if (!t || t->dono < 1 || t->dono > 4) return;
-  const bool abre = namesa == 0;
-  if (abre && !carroca6(t)) return;
-  // The side is decided before anything changes, so that a refused opening leaves the ends at
-  // -1 like any other refused move.
-  const int l = abre ? lado(t, r, 6, 6) : lado(t, r, ponta1, ponta2);
-  if (l == 0) return;
+  if (!t) return;
+  const auto it = std::find(pedra.begin(), pedra.begin() + totalpedras, t);
+  if (it == pedra.begin() + totalpedras) return;
+  const int k = static_cast<int>(it - pedra.begin());
+  acertaregra();
+  // The rules decide before anything changes: a tile in a hand, the double six to open, and an
+  // end it fits. A refused move leaves everything as it was.
+  const int n1 = regra_.nolado(1);
+  const bool abre = regra_.namesa() == 0;
+  if (t->dono < 1 || t->dono > 4 || regra_.poe(k, r) != regras::recusa::nenhuma) return;
+  const int l = abre ? 1 : regra_.nolado(1) != n1 ? 1 : 2;
   if (abre) {
     ponta2 = 6;
     ponta1 = 6;
@@ -71,17 +58,18 @@ void tdomino::jogapedra(tpedradomino* t, int r) {
   ordemmesa_.erase(std::remove(ordemmesa_.begin(), ordemmesa_.end(), t), ordemmesa_.end());
   ordemmesa_.push_back(t);
   t->dono = 0;
-  namesa += 1;
+  namesa = regra_.namesa();
 
-  if (l == 1 && carroca6(t)) {
+  if (abre) {
     ajustaarea(areamesa());
     if (OnJogada) OnJogada(this);
     return;
   }
   int& n = l == 1 ? pedrames::ncasas1 : pedrames::ncasas2;
   const auto& casas = l == 1 ? pedrames::casas1 : pedrames::casas2;
-  int& ponta = l == 1 ? ponta1 : ponta2;
   if (n >= static_cast<int>(casas.size())) {
+    ponta1 = regra_.ponta1();
+    ponta2 = regra_.ponta2();
     if (OnJogada) OnJogada(this);
     return;
   }
@@ -93,15 +81,14 @@ void tdomino::jogapedra(tpedradomino* t, int r) {
     ordemmesa_.pop_back();
     ordemmesa_.push_front(t);
   }
-  const int m = ponta;
-  const int o = t->valor1() == m ? t->valor2() : t->valor1();
-  const int a = s.ordem == 1 ? m : o;
-  const int b = s.ordem == 1 ? o : m;
+  // The tile lies as the rules turned it on its place, and keeps that face.
+  const regras::valores f = regra_.face(k);
   if (s.vertical)
-    t->desenhavertical(a, b);
+    t->desenhavertical(f.v1, f.v2);
   else
-    t->desenhahorizontal(a, b);
-  ponta = t->valor1() == m ? t->valor2() : t->valor1();
+    t->desenhahorizontal(f.v1, f.v2);
+  ponta1 = regra_.ponta1();
+  ponta2 = regra_.ponta2();
   ajustaarea(areamesa());
   if (OnJogada) OnJogada(this);
 }

@@ -9,8 +9,8 @@
 #include <QPalette>
 #include <QScrollArea>
 #include <algorithm>
-#include <chrono>
 #include <sstream>
+#include <stdexcept>
 
 #include "mesainterna.h"
 #include "mplib.h"
@@ -20,7 +20,8 @@
 
 namespace {
 
-std::optional<std::uint32_t> semente;
+// Each shuffle and each deal draw their own seed from here: the clock, or a test's fixed seed.
+regras::sementes fonte;
 
 // The later edition waits until the queue is silent; the earlier one only while a clip plays.
 void espera(edicao e) {
@@ -87,6 +88,7 @@ tdomino::tdomino(QWidget* owner, edicao e) : QWidget(owner), edicao_(e) {
   ponta1 = -1;
   namesa = 0;
 
+  // The tiles in the rules' order of indices, lower values first.
   for (int a = 0; a <= 6; ++a) {
     for (int b = a; b <= 6; ++b) {
       auto* t = new tpedradomino(this, e);
@@ -126,6 +128,7 @@ void tdomino::embaralha() {
   espera(edicao_);
   mplib::falarsempre("dom1.wav");
   semeia();
+  regra_ = regras::rodada{};
 
   QWidget* area = areamesa();
   // Every tile comes back to the table area at its back, in index order.
@@ -158,8 +161,8 @@ void tdomino::embaralha() {
 }
 
 void tdomino::distribui() {
-  // Any other count would divide by zero or reach past the four seats.
-  if (jogadores < 1 || jogadores > 4) return;
+  // The rules deal to 2, 3 or 4; any other count would reach past the four seats.
+  if (jogadores < 2 || jogadores > 4) return;
   mplib::falar("mexe2.wav");
   int primeira = 0;
   if (jogadores == 3) {
@@ -169,21 +172,8 @@ void tdomino::distribui() {
     pedra[0]->show();
   }
   espera(edicao_);
-  semeia();
-
-  // Each seat's tiles are drawn uniformly among those that may be dealt: with three players
-  // the double blank is simply not among them.
-  const int cada = totalpedras / jogadores;
-  for (int s = 1; s <= jogadores; ++s) {
-    int conta = 0;
-    while (conta < cada) {
-      const int k = sorteia(primeira, totalpedras - 1);
-      if (pedra[k]->dono == -1) {
-        pedra[k]->dono = s;
-        ++conta;
-      }
-    }
-  }
+  regra_ = regras::rodada::distribui(jogadores, fonte.proxima(), faces());
+  for (int k = 0; k < totalpedras; ++k) pedra[k]->dono = regra_.dono(k);
 
   for (int s = 1; s <= jogadores; ++s) {
     mplib::falarsempre("dom3.wav");
@@ -198,7 +188,40 @@ void tdomino::distribui() {
   mesa->show();
 }
 
-int tdomino::quemsai() { return pedra[totalpedras - 1]->dono; }
+std::uint32_t tdomino::faces() const {
+  std::uint32_t f = 0;
+  for (int k = 0; k < totalpedras; ++k)
+    if (pedra[k]->valor1() > pedra[k]->valor2()) f |= 1u << k;
+  return f;
+}
+
+int tdomino::quemsai() {
+  acertaregra();
+  return regra_.quemsai();
+}
+
+void tdomino::acertaregra() {
+  bool iguais = regra_.jogadores() > 0;
+  for (int k = 0; iguais && k < totalpedras; ++k) iguais = pedra[k]->dono == regra_.dono(k);
+  if (iguais || namesa != 0) return;
+  std::vector<std::vector<int>> maos;
+  for (int s = 1; s <= 4; ++s) {
+    std::vector<int> m;
+    for (int k = 0; k < jogador[s]->npedras; ++k) {
+      const tpedradomino* t = jogador[s]->pedra(k);
+      if (!t || t->dono != s) continue;
+      m.push_back(regras::indicede(t->valor1(), t->valor2()));
+    }
+    if (!m.empty()) maos.resize(static_cast<std::size_t>(s));
+    if (s <= static_cast<int>(maos.size())) maos[static_cast<std::size_t>(s - 1)] = m;
+  }
+  try {
+    regra_ = regras::rodada::arruma(
+        std::clamp(std::max(jogadores, static_cast<int>(maos.size())), 2, 4), maos, faces());
+  } catch (const std::invalid_argument&) {
+    regra_ = regras::rodada{};
+  }
+}
 
 void tdomino::setviewmao(bool v) {
   viewmao_ = v;
@@ -252,21 +275,12 @@ bool tdomino::focusNextPrevChild(bool next) {
   return true;
 }
 
-void tdomino::sementefixa(std::optional<std::uint32_t> s) { semente = s; }
-
-// Each shuffle and each deal draws from a fresh seed: the clock, or the fixed seed of a test,
-// advanced every time so that the rounds of a replayed match differ.
-void tdomino::semeia() {
-  if (semente) {
-    gerador_.seed(*semente);
-    *semente += 1;
-    return;
-  }
-  const auto agora =
-      static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count() ^
-                                 std::chrono::steady_clock::now().time_since_epoch().count());
-  gerador_.seed(static_cast<std::uint32_t>(agora ^ (agora >> 32)));
+void tdomino::sementefixa(std::optional<std::uint32_t> s) {
+  fonte = s ? regras::sementes(*s) : regras::sementes();
 }
+
+// The shuffle's scatter takes the next seed; the deal takes the one after it.
+void tdomino::semeia() { gerador_.seed(fonte.proxima()); }
 
 int tdomino::sorteia(int de, int ate) {
   return std::uniform_int_distribution<int>(de, ate)(gerador_);
@@ -304,6 +318,18 @@ std::string tdomino::confere() const {
     if (j->npedras != donos || j->npedras != filhos)
       erro << "seat " << s << " npedras " << j->npedras << ", " << donos << " tiles owned, "
            << filhos << " in the panel; ";
+  }
+  // The fields follow the rules' round once it is dealt.
+  if (regra_.jogadores() > 0) {
+    for (int k = 0; k < totalpedras; ++k)
+      if (pedra[k]->dono != regra_.dono(k))
+        erro << "tile " << k << " owned by " << pedra[k]->dono << " but by " << regra_.dono(k)
+             << " in the rules; ";
+    if (namesa != regra_.namesa() || ponta1 != regra_.ponta1() || ponta2 != regra_.ponta2())
+      erro << "the table shows " << namesa << " tiles and ends " << ponta1 << " and " << ponta2
+           << ", the rules " << regra_.namesa() << ", " << regra_.ponta1() << " and "
+           << regra_.ponta2() << "; ";
+    if (const std::string e = regra_.confere(); !e.empty()) erro << "the rules: " << e << "; ";
   }
   std::string r = erro.str();
   if (r.size() >= 2) r.resize(r.size() - 2);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "edicao.h"
+#include "regras.h"
 
 class QScrollArea;
 class tpedradomino;
@@ -55,6 +56,16 @@ class tdomino : public QWidget {
 
   // The widget the tiles on the table lie on (inside the scrolling mesa).
   QWidget* areamesa() const;
+
+  // The round as the rules hold it. The table asks them for the deal, the opener, where a tile
+  // fits and how it then lies, the ends, a blocked round and its winner and the points; its
+  // fields (ponta1, namesa, each tile's dono, each seat's npedras and memory) follow them.
+  const regras::rodada& regra() const { return regra_; }
+  // Every tile's face as the rules count them: bit k when tile k shows its larger value first.
+  std::uint32_t faces() const;
+  // Hands given out through the fields (a test that deals by hand) become the rules' round;
+  // nothing changes while the two agree, or once a tile lies on the table.
+  void acertaregra();
 
   virtual void embaralha();
   virtual void distribui();
@@ -106,7 +117,8 @@ class tdomino : public QWidget {
   // Tab order of the tiles on the table: the ponta1 side from its open end inwards, then the
   // opening double six and the ponta2 side outwards.
   std::deque<tpedradomino*> ordemmesa_;
-  std::mt19937 gerador_;
+  std::mt19937 gerador_;  // the scatter of the shuffle on the table area, a picture only
+  regras::rodada regra_;
 
   friend class tdominoteste;
 };

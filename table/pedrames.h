@@ -8,7 +8,7 @@ namespace pedrames {
 struct casa {
   int left;
   int top;
-  int ordem;  // 1: matching value on the top/left half; 2: on the bottom/right half
+  int ordem;  // 1: matching value on the top/left half; 2: on the bottom/right half (the rules')
   bool vertical;
 };
 

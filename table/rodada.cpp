@@ -148,23 +148,11 @@ void tdomino::jogamaquinas() {
     fimderodada(s);
     return;
   }
-  // Blocked round: the move choice is the judge of whether a seat can still play.
-  int podem = 0;
-  for (int i = 1; i <= jogadores && i <= 4; ++i) {
-    if (jogador[i]->escolhepedra(ponta1, ponta2) != nullptr) ++podem;
-  }
-  if (podem != 0) return;
-  int m = 255;
-  for (int i = 1; i <= jogadores && i <= 4; ++i) m = std::min(m, jogador[i]->somamao());
-  int empatados = 0;
-  int w = 0;
-  for (int i = 1; i <= jogadores && i <= 4; ++i) {
-    if (jogador[i]->somamao() == m) {
-      if (empatados == 0) w = i;
-      ++empatados;
-    }
-  }
-  fimderodada(empatados > 1 ? 0 : -w);
+  // Blocked round: nobody holds a tile that fits; the fewest pips win, a tie annuls.
+  acertaregra();
+  if (!regra_.travada()) return;
+  const int w = regra_.menospontos();
+  fimderodada(w == 0 ? 0 : -w);
 }
 
 void tdomino::clicapedra(tpedradomino* sender) {
@@ -213,8 +201,7 @@ void tdomino::fimderodada(int a) {
     return;
   }
   tpessdomino* j = jogador[w];
-  int ganho = 1;
-  if (a > 0 && ponta1 == ponta2) ganho = 2;
+  const int ganho = a > 0 ? regra_.ganhodabatida() : 1;
   j->setpontos(j->pontos() + ganho);
   const bool pares = duplas && jogadores == 4;
   // The pair keeps one score, held by both partners.
@@ -260,19 +247,20 @@ void tdomino::fimderodada(int a) {
 void tdomino::arrumamaos(const std::vector<std::string>& maos) {
   embaralha();
   const int n = std::min<int>(static_cast<int>(maos.size()), 4);
+  std::vector<std::vector<int>> indices(static_cast<std::size_t>(n));
   for (int s = 1; s <= n; ++s) {
     for (const escolha::valores& v : escolha::lemao(maos[s - 1])) {
-      for (tpedradomino* t : pedra) {
-        const bool esta = (t->valor1() == v.v1 && t->valor2() == v.v2) ||
-                          (t->valor1() == v.v2 && t->valor2() == v.v1);
-        if (!esta) continue;
-        // A position with a tile written twice is a mistake in the test, not a smaller hand.
-        if (t->dono != -1) throw std::invalid_argument("tile dealt twice: " + escolha::escreve(v));
-        jogador[s]->recebepedra(t);
-        break;
-      }
+      const int k = regras::indicede(v.v1, v.v2);
+      // A position with a tile written twice is a mistake in the test, not a smaller hand.
+      for (const auto& m : indices)
+        if (std::find(m.begin(), m.end(), k) != m.end())
+          throw std::invalid_argument("tile dealt twice: " + escolha::escreve(v));
+      indices[static_cast<std::size_t>(s - 1)].push_back(k);
     }
   }
+  regra_ = regras::rodada::arruma(std::clamp(std::max(jogadores, n), 2, 4), indices, faces());
+  for (int s = 1; s <= n; ++s)
+    for (int k : indices[static_cast<std::size_t>(s - 1)]) jogador[s]->recebepedra(pedra[k]);
   namesa = 0;
   ponta1 = -1;
   ponta2 = -1;

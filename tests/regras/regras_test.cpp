@@ -293,6 +293,45 @@ TEST(fimderodada, PassarComPedraQueServeNaoFechaARodada) {
   EXPECT_EQ(r.vencedor(), 1);
 }
 
+// The window's own laying: any hand's tile, out of turn and past the end of the round, checked
+// only for the hand, the opening and the fit; the end of the round is asked separately.
+TEST(jogada, PoeDaMesaSemVezNemFim) {
+  rodada r = arruma({"6-6 6-1 1-2", "6-3 3-3 2-5"});
+  const rodada antes = r;
+  EXPECT_EQ(r.poe(p("6-3")), recusa::abertura);
+  EXPECT_EQ(r.poe(p("4-4")), recusa::naoestanamao) << "out of play";
+  EXPECT_EQ(r.poe(p("6-6"), 2), recusa::pontafechada);
+  EXPECT_EQ(r, antes);
+  ASSERT_EQ(r.poe(p("6-6")), recusa::nenhuma);
+  EXPECT_EQ(r.poe(p("6-6")), recusa::naoestanamao) << "already on the table";
+  EXPECT_EQ(r.vez(), 1) << "the turn is the window's";
+  ASSERT_EQ(r.poe(p("6-1"), 6), recusa::nenhuma);
+  ASSERT_EQ(r.poe(p("1-2")), recusa::nenhuma);
+  EXPECT_EQ(r.npedras(1), 0);
+  EXPECT_FALSE(r.acabou()) << "the window ends the round itself";
+  EXPECT_EQ(r.ganhodabatida(), 1);
+  EXPECT_FALSE(r.travada());
+  ASSERT_EQ(r.poe(p("2-5")), recusa::nenhuma);
+  EXPECT_EQ(cadeia(r), "5-2 2-1 1-6 6-6");
+  EXPECT_EQ(r.confere(), "");
+  EXPECT_EQ(r.poe(p("3-3")), recusa::naoencaixa);
+  ASSERT_EQ(r.poe(p("6-3"), 6), recusa::nenhuma);
+  // Ends 3 and 5: seat 2 holds 3-3.
+  EXPECT_FALSE(r.travada());
+  ASSERT_EQ(r.poe(p("3-3")), recusa::nenhuma);
+  EXPECT_TRUE(r.travada());
+  EXPECT_EQ(r.menospontos(), 0) << "both hands empty: a tie";
+  EXPECT_EQ(r.confere(), "");
+
+  rodada t = arruma({"6-6 0-1", "2-3", "1-4"});
+  EXPECT_FALSE(t.travada()) << "an empty table is not blocked";
+  ASSERT_EQ(t.poe(p("6-6")), recusa::nenhuma);
+  EXPECT_TRUE(t.travada());
+  EXPECT_EQ(t.menospontos(), 1);
+  EXPECT_EQ(t.ganhodabatida(), 2) << "both ends show 6";
+  EXPECT_EQ(rodada{}.poe(p("6-6")), recusa::semrodada);
+}
+
 TEST(partida, AteQuatroPontos) {
   regras::partida m(2);
   rodada aberta = arruma({"6-6 1-1", "1-2"});
