@@ -39,8 +39,8 @@ struct limitesfala {
   ms pulso{1000};     // while a sentence is in flight, the service is asked this often if it lives
   ms fimbase{5000};   // a sentence's end: from its queuing (or its start), this much
   ms porletra{150};   //   and this much per character, room for the slowest rate
-  ms nova{2000};      // the first wait before trying a lost service again; it doubles while the
-  ms novamax{10000};  //   service keeps failing, up to this
+  ms nova{2000};      // the wait before trying a lost service again; while the service takes the
+  ms novamax{10000};  //   connection and fails again, it doubles up to this
 };
 
 // The queue's player in the program: while a screen reader runs, a clip that has words is

@@ -144,12 +144,18 @@ void servicofala::abresocket(const QString& caminho) {
   // Queued: a refused connection is told from inside connectToServer.
   connect(
       s_, &QLocalSocket::errorOccurred, this,
-      [this, g](QLocalSocket::LocalSocketError) {
+      [this, g](QLocalSocket::LocalSocketError e) {
         if (g != geracao_ || !s_) return;
-        const QByteArray m = "could not be reached (" + s_->errorString().toUtf8() + ")";
-        perde(s_->state() == QLocalSocket::ConnectedState || e_ == estado::pronta
-                  ? "closed the connection"
-                  : m.constData());
+        if (s_->state() == QLocalSocket::ConnectedState || e_ == estado::pronta) {
+          perde("closed the connection");
+          return;
+        }
+        perde(e == QLocalSocket::ServerNotFoundError ? "could not be reached (nothing listens at "
+                                                       "its address)"
+              : e == QLocalSocket::ConnectionRefusedError
+                  ? "could not be reached (it refused the connection)"
+                  : "could not be reached",
+              true);
       },
       Qt::QueuedConnection);
   connect(
@@ -161,7 +167,7 @@ void servicofala::abresocket(const QString& caminho) {
   s_->connectToServer(caminho);
 }
 
-void servicofala::perde(const char* motivo) {
+void servicofala::perde(const char* motivo, bool ausente) {
   if (e_ == estado::perdida) return;
   ++geracao_;
   esperado_.clear();
@@ -187,8 +193,14 @@ void servicofala::perde(const char* motivo) {
                  programa_.toUtf8().constData(), motivo);
     std::fflush(stderr);
   }
-  tentar_ = relogio::now() + espera_;
-  espera_ = std::min(espera_ * 2, l_.novamax);
+  // Nobody listening costs nothing to ask again; a service that takes the connection and then
+  // fails (stopped, hung, mute) is left alone longer each time.
+  if (ausente) {
+    tentar_ = relogio::now() + l_.nova;
+  } else {
+    tentar_ = relogio::now() + espera_;
+    espera_ = std::min(espera_ * 2, l_.novamax);
+  }
   ligarelogio();
 }
 

@@ -67,7 +67,8 @@ class servicofala : public QObject {
 
   void conecta();
   void abresocket(const QString& caminho);
-  void perde(const char* motivo);
+  // ausente: nothing listens at the address (the connection was refused).
+  void perde(const char* motivo, bool ausente = false);
   void escreve();
   void chegou();
   void bloco(const std::vector<QByteArray>& linhas);

@@ -38,6 +38,8 @@
 #include "mplib.h"
 #include "texto.h"
 
+// The service of the test is a Unix socket, and the game speaks to the service only where it is.
+#if !defined(_WIN32) && defined(ZUMBAR_SPEECHD)
 namespace {
 
 using strings = std::vector<std::string>;
@@ -112,7 +114,6 @@ class gravacoes : public mplib::tocador {
   std::string aberto_;
 };
 
-#ifndef _WIN32
 // A speech service of the test's: takes connections on a Unix socket, answers each command with
 // a plain OK, keeps the commands and the text of each SPEAK (numbered from 1 over all
 // connections, as the real service numbers its messages), and says an utterance has ended when
@@ -559,6 +560,35 @@ TEST_F(Servico, AFraseDasGravacoesAcabaNelas) {
   EXPECT_EQ(fala(1), palavras({"bambu.wav"}).toStdString());
   servico.termina(servico.ultimo());
   EXPECT_TRUE(ate([] { return mplib::calado(); }, 1000)) << "the end of the sentence was not seen";
+}
+
+// A service that is not there at all is asked again at the short wait, however long it stays
+// away: when it starts again the game goes back to it at once, not after a wait grown long.
+TEST_F(Servico, OServicoQueVoltaDepoisDeMuitoTempo) {
+  mplib::reinicia();
+  mplib::embutidossemsom(true);
+  mplib::limitesfala l = limites();
+  l.nova = std::chrono::milliseconds(200);
+  l.novamax = std::chrono::milliseconds(3000);
+  mplib::usatocador(mplib::tocadorleitor(std::make_unique<gravacoes>(&tocadas), l));
+  diz({"dardo.wav"});
+  ASSERT_TRUE(ate([&] { return servico.falas().size() == 1; }));
+  servico.morre();
+  ASSERT_TRUE(ate([&] { return tocadas.size() == 1; }));
+  // Long enough for waits that double from 0.2 s to have reached 1.6 s and then 3 s.
+  espera(4000);
+  servico.renasce();
+  QElapsedTimer t;
+  t.start();
+  ASSERT_TRUE(ate(
+      [&] {
+        if (mplib::calado()) diz({"bambu.wav"});
+        return servico.falas().size() == 2;
+      },
+      6000));
+  EXPECT_LT(t.elapsed(), 1500) << "the game went back to the service only after its longest wait";
+  servico.termina(servico.ultimo());
+  ASSERT_TRUE(ate([] { return mplib::calado(); }));
 }
 
 // A service that takes the connection and answers its first commands, then nothing (stuck, or
