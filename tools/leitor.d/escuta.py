@@ -23,7 +23,8 @@ def evento(e):
             if e.detail1:
                 f.write("%.3f\tfoco\t%s\t%s\t%s\n" % (time.time(), o.name, o.getRoleName(), o.description))
         elif e.type.startswith("object:property-change:accessible-name"):
-            if o.getRoleName() == "label" and o.description == "o que a voz diz":
+            # The status line: a label, or a status bar where it is read as one.
+            if o.getRoleName() in ("label", "status bar") and o.description == "o que a voz diz":
                 f.write("%.3f\ttexto\t%s\n" % (time.time(), o.name))
     except Exception as x:
         f.write("%.3f\terro\t%s\n" % (time.time(), x))

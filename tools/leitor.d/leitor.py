@@ -9,6 +9,11 @@ a.add_argument("--display", default="93")
 a.add_argument("--edicao", default="zumbar", choices=["zumbar", "zumbarino"])
 a.add_argument("--sem-leitor", action="store_true")
 a.add_argument("--guarda", help="keep the logs in this folder")
+a.add_argument("--apressado", action="store_true",
+               help="press the report keys in the middle of the game's sentences")
+a.add_argument("--servico", choices=["morto", "parado", "mudo"],
+               help="mid-match, kill speech-dispatcher, stop it (SIGSTOP), or stop its voice "
+               "module so that it answers and never speaks; give it back 10 s later")
 args = a.parse_args()
 
 tmp = tempfile.mkdtemp(prefix="leitor.")
@@ -76,13 +81,16 @@ with open(os.path.join(casa, ".asoundrc"), "w") as f:
             'channels 1 } }\n'
             'pcm.ritmo { type file; slave.pcm "null"; format "raw"; '
             'file "| exec /usr/bin/python3 %s %s 22050 1 --ritmo" }\n' % (ritmo, fala_sons))
+# Everything said to speech-dispatcher and by it, by connection: the game's utterances as sent.
+protocolo = os.path.join(tmp, "protocolo.log")
 conf = os.path.join(env["XDG_CONFIG_HOME"], "speech-dispatcher")
 os.makedirs(os.path.join(conf, "modules"))
 shutil.copy("/etc/speech-dispatcher/modules/espeak-ng.conf", os.path.join(conf, "modules"))
 with open(os.path.join(conf, "speechd.conf"), "w") as f:
     f.write('AudioOutputMethod "alsa"\nAudioALSADevice "default"\n'
             'AddModule "espeak-ng" "sd_espeak-ng" "espeak-ng.conf"\nDefaultModule espeak-ng\n'
-            'DefaultLanguage "pt-BR"\nDefaultRate 30\nLogLevel 3\n')
+            'DefaultLanguage "pt-BR"\nDefaultRate 30\nLogLevel 3\n'
+            'LogDir "%s"\nCustomLogFile "protocol" "%s"\n' % (tmp, protocolo))
 
 if os.path.exists("/tmp/.X11-unix/X" + args.display):
     sys.exit("leitor: display :%s is in use; give a free one with --display" % args.display)
@@ -159,7 +167,9 @@ def bombeia():
 
 
 threading.Thread(target=bombeia, daemon=True).start()
-genv = dict(env, SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=fifo, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+diario = os.path.join(tmp, "diario.txt")
+genv = dict(env, SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=fifo, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
+            ZUMBAR_DIARIO=diario)
 t0 = time.time()
 jogo = inicia([os.path.join(args.build, "app", args.edicao)], "jogo.err", env=genv,
               cwd=os.path.join(args.build, "voz"))
@@ -189,9 +199,82 @@ time.sleep(4)
 tecla("Return", 3)   # two players
 tecla("Return", 3)   # the human plays as bambu
 tecla("Return", 18)  # the opponent, dardo: the match starts (shuffle, deal, opening)
-for k, e in (("Tab", 2.5), ("Tab", 2.5), ("F1", 4), ("Tab", 2.5), ("Return", 12), ("Tab", 2.5),
-             ("F4", 3), ("Up", 2), ("Escape", 3), ("F5", 6)):
-    tecla(k, e)
+acoes = []  # (time, what was done to the speech service)
+
+
+def processos(nome):
+    r = []
+    for pid in da_sessao():
+        try:
+            with open("/proc/%d/comm" % pid) as f:
+                if f.read().strip() == nome:
+                    r.append(pid)
+        except OSError:
+            pass
+    return r
+
+
+def servico(sinal, nome="speech-dispatch"):
+    for pid in processos(nome):
+        os.kill(pid, sinal)
+
+
+def estados():
+    r = []
+    for n in ("speech-dispatch", "sd_espeak-ng"):
+        for pid in processos(n):
+            try:
+                with open("/proc/%d/status" % pid) as f:
+                    r.append("%s %d %s" % (n, pid, [l.split(None, 1)[1].strip() for l in f
+                                                     if l.startswith("State:")][0]))
+            except OSError:
+                pass
+    return ", ".join(r)
+
+
+if args.servico:
+    tecla("Tab", 2.5)
+    tecla("F1", 0.5)  # its sentence under way
+    acoes.append((time.time(), args.servico))
+    if args.servico == "morto":
+        servico(signal.SIGKILL)
+    elif args.servico == "parado":
+        servico(signal.SIGSTOP)
+    else:
+        servico(signal.SIGSTOP, "sd_espeak-ng")
+    time.sleep(0.1)
+    acoes.append((time.time(), "now: " + estados()))
+    # The keys the issue saw freeze the window, then a plain move's keys.
+    for k, e in (("F1", 3), ("F5", 3), ("Tab", 2), ("F6", 2)):
+        tecla(k, e)
+        acoes.append((time.time(), "now: " + estados()))
+    volta = time.time()
+    if args.servico == "morto":
+        inicia(["speech-dispatcher", "--spawn", "--timeout", "0"], "speechd2.log")
+    elif args.servico == "parado":
+        servico(signal.SIGCONT)
+    else:
+        servico(signal.SIGCONT, "sd_espeak-ng")
+    time.sleep(0.3)
+    acoes.append((volta, "back: " + estados()))
+    # A speech-dispatcher stopped for seconds here ends on SIGCONT, with the game's connection
+    # or without it: started again as after a kill, so that the return can be timed.
+    if args.servico == "parado" and not processos("speech-dispatch"):
+        inicia(["speech-dispatcher", "--spawn", "--timeout", "0"], "speechd2.log")
+        acoes.append((time.time(), "started again: " + estados()))
+    for k, e in (("Tab", 3), ("F1", 5), ("F5", 6), ("F1", 5)):
+        tecla(k, e)
+elif args.apressado:
+    # Each report key cut in by the next while its sentence is under way, and Tab in between
+    # (the screen reader speaks the tile).
+    for k, e in (("F1", 0.6), ("Tab", 0.4), ("F5", 0.8), ("Tab", 0.3), ("F1", 1.0), ("F6", 0.5),
+                 ("Tab", 0.5), ("F5", 1.2), ("F1", 0.3), ("Tab", 3), ("F1", 1.5), ("Tab", 0.2),
+                 ("Tab", 4), ("Return", 12), ("F1", 0.7), ("Tab", 0.6), ("F5", 8)):
+        tecla(k, e)
+else:
+    for k, e in (("Tab", 2.5), ("Tab", 2.5), ("F1", 4), ("Tab", 2.5), ("Return", 12), ("Tab", 2.5),
+                 ("F4", 3), ("Up", 2), ("Escape", 3), ("F5", 6)):
+        tecla(k, e)
 tecla("alt+F4", 4)
 time.sleep(2)
 fim()
@@ -230,6 +313,56 @@ def intervalos(arq):
     return r
 
 
+# speech-dispatcher's log of its protocol: each connection's name, the text of each SPEAK, and
+# the game's cancels.
+def le_protocolo():
+    r = []  # (time, who, what, text)
+    if not os.path.exists(protocolo):
+        return r
+    inicio = re.compile(r"^\[\w+ (\w+ +\d+ [\d:]+ \d+) : (\d+)\] speechd: +(\d+):(DATA|REPLY):\|(.*)$")
+    recs, atual = [], None
+    for l in open(protocolo, errors="replace").read().split("\n"):
+        m = inicio.match(l)
+        if m:
+            t = time.mktime(time.strptime(m.group(1), "%b %d %H:%M:%S %Y")) + int(m.group(2)) / 1e6
+            atual = [t, int(m.group(3)), m.group(4), [m.group(5)]]
+            recs.append(atual)
+        elif atual is not None:
+            atual[3].append(l)
+    nomes, lendo, texto = {}, {}, {}
+    for t, fd, tipo, ls in recs:
+        # The body ends with a line "|" or "| (length)".
+        while ls and re.match(r"^\|( \(\d+\))?$", ls[-1]):
+            ls = ls[:-1]
+        if tipo != "DATA":
+            continue
+        for l in ls:
+            l = l.rstrip("\r")
+            if lendo.get(fd):
+                if l == ".":
+                    lendo[fd] = False
+                    r.append((t, nomes.get(fd, "?"), "fala", " ".join(texto[fd])))
+                else:
+                    texto[fd].append(l[1:] if l.startswith("..") else l)
+                continue
+            m = re.match(r'(?i)SET SELF CLIENT_NAME "?([^"]*)"?', l)
+            if m:
+                nomes[fd] = m.group(1).split(":")[1] if ":" in m.group(1) else m.group(1)
+            elif l.upper() == "SPEAK":
+                lendo[fd], texto[fd] = True, []
+            elif l.upper().startswith("CANCEL"):
+                r.append((t, nomes.get(fd, "?"), "cancela", l))
+    return r
+
+
+protocolos = le_protocolo()
+jogo_nome = args.edicao
+for t, quem, oque, txt in protocolos:
+    if t >= t0 - 1:
+        linhas.append((t, "%-12s" % ("SD %s %s" % ("jogo" if quem == jogo_nome else quem[:5],
+                                                   oque[:4])), txt))
+for t, oque in acoes:
+    linhas.append((t, "SERVIÇO     ", oque))
 fala = intervalos(fala_sons)
 som = intervalos(jogo_sons)
 for a_, b_ in fala:
@@ -255,6 +388,55 @@ print("sound of the speech service: %d stretches, %.1f s; the game's clips: %d, 
       % (len(fala), sum(b - a for a, b in fala), len(som), sum(b - a for a, b in som)))
 print("both at once: %d stretches, %.2f s%s" % (len(sobre), sum(y - x for x, y in sobre),
       "".join("\n  %.2f-%.2f" % (x - t0, y - t0) for x, y in sobre)))
+# The game's utterances against its status line: a line is final when the next change of the
+# status line does not merely extend it. An utterance is whole when it is a final line, a piece
+# when it is only a part of one.
+textos = [txt for t, k, txt in sorted(linhas) if k.strip() == "JOGO texto"]
+finais = set(x for i, x in enumerate(textos) if i + 1 == len(textos) or not textos[i + 1].startswith(x))
+falas_jogo = [txt for t, quem, oque, txt in protocolos if quem == jogo_nome and oque == "fala"]
+inteiras = [x for x in falas_jogo if x in finais]
+pedacos = [x for x in falas_jogo if x not in finais and any(x in f for f in finais)]
+print("the game's utterances at speech-dispatcher: %d; whole lines %d; pieces of a line %d%s; "
+      "other %d; its cancels %d" % (
+          len(falas_jogo), len(inteiras), len(pedacos),
+          "".join("\n  piece: %s" % x for x in pedacos),
+          len(falas_jogo) - len(inteiras) - len(pedacos),
+          sum(1 for _, q, o, _ in protocolos if q == jogo_nome and o == "cancela")))
+
+# How long each key took to be answered: the first entry of the game's journal (a clip queued,
+# started or sounded) or of what it told the accessibility bus (focus, status line) after it.
+if os.path.exists(diario):
+    entradas = []
+    for l in open(diario, errors="replace"):
+        c = l.split(" ", 2)
+        if len(c) == 3 and c[0].isdigit():
+            entradas.append((int(c[0]) / 1000.0, c[1], c[2].strip()))
+    entradas += [(t, k.strip(), x) for t, k, x in linhas if k.startswith("JOGO")]
+    entradas.sort()
+    atrasos = []
+    for t, k in teclas:
+        depois = [e for e in entradas if e[0] >= t]
+        if depois and depois[0][0] - t < 5:
+            atrasos.append((k, depois[0][0] - t, t))
+    if atrasos:
+        print("keys answered in the journal: %d of %d; slowest %.0f ms (%s at %.2f)" % (
+            len(atrasos), len(teclas), 1000 * max(a[1] for a in atrasos),
+            max(atrasos, key=lambda a: a[1])[0], max(atrasos, key=lambda a: a[1])[2] - t0))
+        for k, d, t in atrasos:
+            print("  %7.2f %-7s %5.0f ms" % (t - t0, k, 1000 * d))
+if acoes:
+    feito = acoes[0][0]
+    volta = [t for t, o in acoes if o.startswith("back")][0]
+    volta = ([t for t, o in acoes if o.startswith("started again")] or [volta])[0]
+    sons = [a_ for a_, b_ in som if a_ > feito]
+    print("speech service %s at %.2f: the game's next sound %.2f s later" % (
+        args.servico, feito - t0, (sons[0] - feito) if sons else float("nan")))
+    apos = [t for t, q, o, _ in protocolos if q == jogo_nome and o == "fala" and t > volta]
+    print("service given back at %.2f: the game's next utterance at it %.2f s later" % (
+        volta - t0, (apos[0] - volta) if apos else float("nan")))
+    for l in open(os.path.join(tmp, "jogo.err"), errors="replace"):
+        if "speech service" in l:
+            print("  stderr: " + l.rstrip())
 if args.guarda:
     os.makedirs(args.guarda, exist_ok=True)
     for n in os.listdir(tmp):

@@ -16,7 +16,8 @@ limiar = 300.0
 inicio = None
 tocados = 0
 aberto = None
-f = open(saida, "w", buffering=1)
+# Appended to: a speech service started again writes through a reader of its own.
+f = open(saida, "a", buffering=1)
 resto = b""
 while True:
     dados = os.read(0, 65536)
