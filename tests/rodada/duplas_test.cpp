@@ -14,6 +14,7 @@
 #include "pedradomino.h"
 #include "pedras.h"
 #include "pessdomino.h"
+#include "texto.h"
 
 using rodadateste::frase;
 using rodadateste::pedrade;
@@ -107,6 +108,28 @@ TEST_P(duplas, ARodadaDoParceiroContaParaADupla) {
     EXPECT_EQ(d->fimdepartida, c.partidas == 1);
     for (int s = 1; s <= 4; ++s) EXPECT_EQ(d->jogador[s]->venceu, c.partidas == 1 && s % 2 == 1);
   }
+}
+
+// What the voice says in pairs, as the status line and the history show it: one line for the
+// round's winner, one for the pair's points, one for the winning pair, one a pair for F6.
+TEST_P(duplas, AsFrasesDaDuplaEmTexto) {
+  monta(parceirobate);
+  pontos({3, 2, 3, 2});
+  d->saida();
+  ouve();
+  joga("3-5");
+  ouve();
+  d->falapontos();
+  ouve();
+  const QStringList h = texto::historico();
+  const QStringList fim = {QString::fromUtf8("jabuti bateu com cinco e cinco"),
+                           QString::fromUtf8("a dupla de bambu e jabuti tem quatro pontos"),
+                           QString::fromUtf8("a dupla vencedora é bambu e jabuti"),
+                           QString::fromUtf8("a dupla de bambu e jabuti tem quatro pontos"),
+                           QString::fromUtf8("a dupla de dardo e pipoca tem dois pontos")};
+  ASSERT_GE(h.size(), fim.size());
+  EXPECT_EQ(h.mid(h.size() - fim.size()), fim) << h.join('|').toStdString();
+  texto::limpa();
 }
 
 // The same round without pairs is as it always was: seat 3 alone scores and wins.
