@@ -108,7 +108,7 @@ void servicofala::conecta() {
   }
 
   QByteArray usuario = qgetenv("USER");
-  usuario.replace(':', '_').replace(' ', '_').replace('\r', '_').replace('\n', '_');
+  for (const char c : {':', ' ', '"', '\r', '\n'}) usuario.replace(c, '_');
   if (usuario.isEmpty()) usuario = "unknown";
   const auto ajuste = [this](QByteArray linha) {
     fila_.push_back({comando::ajuste, std::move(linha)});
