@@ -206,7 +206,14 @@ void confere() {
   static auto* trava = new QLockFile(pasta() + QLatin1Char('/') + QString::fromLatin1(programa()) +
                                      QStringLiteral(".lock"));
   trava->setStaleLockTime(0);  // stale only when its owner is gone, however long it ran
-  if (trava->tryLock(0)) {
+  bool livre = trava->tryLock(0);
+  // The owner keeps its lock file open and locked: the system lets no one else delete it (on
+  // Windows) or lock it (elsewhere) while the owner lives. A lock that can be removed was left by
+  // a copy that is gone, even where its process number was given to another process (wine hands
+  // out the same few numbers again at once).
+  if (!livre && trava->error() == QLockFile::LockFailedError && trava->removeStaleLockFile())
+    livre = trava->tryLock(0);
+  if (livre) {
     ultima = new ultimajanela(QCoreApplication::instance());
     QCoreApplication::instance()->installEventFilter(ultima);
     escuta();
