@@ -1,6 +1,6 @@
 #include "notificacao.h"
 
-#include <QCoreApplication>
+#include <QObject>
 #include <QTimer>
 #include <cstdio>
 #include <deque>
@@ -115,7 +115,8 @@ class tocadoraviso_ : public tocador {
  private:
   void agenda() {
     const unsigned long vez = vez_;
-    QTimer::singleShot(0, QCoreApplication::instance(), [this, vez] {
+    // Tied to the player: a player replaced before the event loop runs sends nothing.
+    QTimer::singleShot(0, &contexto_, [this, vez] {
       if (vez == vez_) envia();
     });
   }
@@ -138,6 +139,7 @@ class tocadoraviso_ : public tocador {
 
   std::unique_ptr<tocador> clipes_;
   std::unique_ptr<anunciador> a_;
+  QObject contexto_;
   bool porfala_ = false;
   QString aberto_;
   std::string abertonome_;

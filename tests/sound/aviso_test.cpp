@@ -174,6 +174,14 @@ TEST_F(aviso, RecusadaVoltaAsGravacoes) {
   EXPECT_EQ(o->sos(), (strings{"dardo.wav", "namesa.wav", "6.wav", "dom2.wav", "mexe1.wav"}));
 }
 
+// A player replaced while its sentence waits for the event loop gives nothing to the reader.
+TEST_F(aviso, TrocadoAntesDeDarNaoDaNada) {
+  mplib::falar("mexe1.wav");
+  mplib::usatocador(mplib::tocadorsemsom());
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  EXPECT_TRUE(o->linha.empty());
+}
+
 TEST(duracaofala, CresceComAsPalavras) {
   using std::chrono::milliseconds;
   EXPECT_EQ(mplib::duracaofala(QString()), milliseconds(0));
