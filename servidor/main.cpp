@@ -47,6 +47,9 @@ void maisarquivos() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Qt's own event loop instead of glib's: with thousands of sockets glib's bookkeeping of
+  // socket notifiers took most of the time (583 against 1712 moves per second, 1000 tables).
+  qputenv("QT_NO_GLIB", "1");
   QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("zumbar-servidor"));
   servidor::limites l;

@@ -1,6 +1,10 @@
 #include "servidor.h"
 
+#include <QAbstractSocket>
 #include <QRandomGenerator>
+#include <QSslServer>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QWebSocket>
 #include <QWebSocketServer>
 
@@ -34,10 +38,25 @@ constexpr qsizetype tetoqt = 64 * 1024;
 servidor::servidor(limites l, std::optional<QSslConfiguration> tls, QObject* parent)
     : QObject(parent),
       l_(l),
-      ws_(std::make_unique<QWebSocketServer>(
-          QStringLiteral("zumbar-servidor"),
-          tls ? QWebSocketServer::SecureMode : QWebSocketServer::NonSecureMode)) {
-  if (tls) ws_->setSslConfiguration(*tls);
+      ws_(std::make_unique<QWebSocketServer>(QStringLiteral("zumbar-servidor"),
+                                             QWebSocketServer::NonSecureMode)) {
+  if (tls) {
+    auto* s = new QSslServer;
+    s->setSslConfiguration(*tls);
+    s->setHandshakeTimeout(l_.ola);
+    escuta_.reset(s);
+  } else {
+    escuta_ = std::make_unique<QTcpServer>();
+  }
+  escuta_->setMaxPendingConnections(256);
+  connect(escuta_.get(), &QTcpServer::pendingConnectionAvailable, this, [this] {
+    while (escuta_->hasPendingConnections()) {
+      QTcpSocket* t = escuta_->nextPendingConnection();
+      // A move is a few dozen bytes: sent at once, not held back to fill a packet.
+      t->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+      ws_->handleConnection(t);
+    }
+  });
   ws_->setHandshakeTimeout(l_.ola);
   ws_->setMaxPendingConnections(256);
   relogio_.start();
@@ -60,11 +79,11 @@ servidor::~servidor() {
 }
 
 bool servidor::escuta(const QHostAddress& endereco, quint16 porta) {
-  return ws_->listen(endereco, porta);
+  return escuta_->listen(endereco, porta);
 }
 
-QString servidor::erro() const { return ws_->errorString(); }
-quint16 servidor::porta() const { return ws_->serverPort(); }
+QString servidor::erro() const { return escuta_->errorString(); }
+quint16 servidor::porta() const { return escuta_->serverPort(); }
 
 const mesa* servidor::mesade(const QString& codigo) const { return achamesa(codigo); }
 

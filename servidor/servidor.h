@@ -15,6 +15,7 @@
 
 #include "mesa.h"
 
+class QTcpServer;
 class QWebSocket;
 class QWebSocketServer;
 
@@ -80,6 +81,9 @@ class servidor : public QObject {
   QString novocodigo();
 
   limites l_;
+  // Connections are accepted here (with TLS, once encrypted) and handed to ws_ for the
+  // WebSocket handshake, so each socket can be told to send small messages at once.
+  std::unique_ptr<QTcpServer> escuta_;
   std::unique_ptr<QWebSocketServer> ws_;
   QHash<quint64, conexao*> conexoes_;
   std::map<QString, std::unique_ptr<mesa>> mesas_;

@@ -29,7 +29,7 @@ QJsonObject estadode(cliente& c) {
 }
 
 TEST(Abusos, GarbageGetsAClearErrorAndTheTablePlaysOn) {
-  sala s({}, 7);
+  sala s(teste::rapido(), 7);
   auto pessoas = s.mesa(2, 2, false);
   cliente& a = *pessoas[0];
   ASSERT_TRUE(teste::ate([&] { return a.lance >= 1; }));
@@ -65,7 +65,7 @@ TEST(Abusos, GarbageGetsAClearErrorAndTheTablePlaysOn) {
 }
 
 TEST(Abusos, ABadMessageTooManyOrTooLargeClosesTheConnection) {
-  servidor::limites l;
+  servidor::limites l = teste::rapido();
   l.ruins = 5;
   sala s(l);
   cliente& a = s.novo();
@@ -208,7 +208,7 @@ TEST(Abusos, AClientThatNeverReadsIsDroppedAndItsSeatPlayedByTheComputer) {
 }
 
 TEST(Abusos, LimitsOnTablesConnectionsAndTime) {
-  servidor::limites l;
+  servidor::limites l = teste::rapido();
   l.mesas = 2;
   l.porendereco = 4;
   l.ola = 300;
@@ -254,7 +254,7 @@ TEST(Abusos, AWrongVersionIsRefusedAndClosed) {
 }
 
 TEST(Abusos, GuessingCodesIsCutOff) {
-  servidor::limites l;
+  servidor::limites l = teste::rapido();
   l.tentativas = 3;
   sala s(l);
   cliente& a = s.novo();

@@ -6,6 +6,12 @@
 
 namespace teste {
 
+servidor::limites rapido() {
+  servidor::limites l;
+  l.porsegundo = l.rajada = 1'000'000;
+  return l;
+}
+
 sala::sala(servidor::limites l, quint64 semente) {
   aplicacao();
   srv = std::make_unique<servidor::servidor>(l);

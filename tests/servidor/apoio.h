@@ -10,12 +10,16 @@
 
 namespace teste {
 
+// The server's limits with the message rate lifted: scripted players move at machine speed,
+// far above what the limit lets a person do. The tests of the rate set their own.
+servidor::limites rapido();
+
 struct sala {
   std::unique_ptr<servidor::servidor> srv;
   QUrl url;
   std::vector<std::unique_ptr<cliente>> clientes;
 
-  explicit sala(servidor::limites l = {}, quint64 semente = 0);
+  explicit sala(servidor::limites l = rapido(), quint64 semente = 0);
   // A connected client that has said hello.
   cliente& novo();
   // A table of `jogadores` with `pessoas` people (roster names from nomes), started, each

@@ -96,6 +96,8 @@ TEST(Partidas, APersonWhoDropsIsPlayedByTheComputerAndComesBack) {
   cliente& a = *pessoas[0];
   cliente& b = *pessoas[1];
   b.automatico = true;
+  ASSERT_TRUE(teste::ate([&] { return b.lance >= 1; }));
+  b.jogaum();  // the opening may have left the turn to B before it played by itself
   // A holds the match at its own turn, so it cannot end while B is away.
   ASSERT_TRUE(teste::ate([&] { return a.lance >= 1 && a.vez == 1; }));
   const QString codigo = b.codigo;
@@ -158,7 +160,7 @@ TEST(Partidas, APersonWhoDropsIsPlayedByTheComputerAndComesBack) {
 
 // Each refused move says why and changes nothing at the table.
 TEST(Partidas, AWrongMoveIsRefusedWithItsReasonAndChangesNothing) {
-  sala s({}, 42);
+  sala s(teste::rapido(), 42);
   auto pessoas = s.mesa(2, 2, false);
   cliente& a = *pessoas[0];
   cliente& b = *pessoas[1];
