@@ -106,11 +106,16 @@ class mtcurto {
   result_type operator()() {
     if (i_ >= curtos) return longo();
     const int precisa = i_ + 397;
-    while (semeados_ <= precisa) {
-      const std::uint32_t a = mt_[static_cast<std::size_t>(semeados_ - 1)];
-      mt_[static_cast<std::size_t>(semeados_)] =
-          1812433253u * (a ^ (a >> 30)) + static_cast<std::uint32_t>(semeados_);
-      ++semeados_;
+    if (semeados_ <= precisa) {
+      // Seeded in runs of 32 words, the last word carried in a register: each word depends on
+      // the one before it, and a trip through memory would lengthen every step.
+      const int ate = std::min(precisa + 32, 623);
+      std::uint32_t a = mt_[static_cast<std::size_t>(semeados_ - 1)];
+      for (int k = semeados_; k <= ate; ++k) {
+        a = 1812433253u * (a ^ (a >> 30)) + static_cast<std::uint32_t>(k);
+        mt_[static_cast<std::size_t>(k)] = a;
+      }
+      semeados_ = ate + 1;
     }
     const auto i = static_cast<std::size_t>(i_++);
     const std::uint32_t y0 = (mt_[i] & 0x80000000u) | (mt_[i + 1] & 0x7fffffffu);
@@ -153,11 +158,12 @@ void sorteia(std::uint32_t semente, int jogadores, std::array<std::int8_t, total
     int conta = 0;
     while (conta < cada) {
       const int k = std::uniform_int_distribution<int>(primeira, totalpedras - 1)(gerador);
-      if (!(tiradas >> k & 1u)) {
-        tiradas |= 1u << k;
-        ordem[static_cast<std::size_t>(n++)] = static_cast<std::int8_t>(k);
-        ++conta;
-      }
+      // A tile already drawn is drawn again; written without a branch, the draws are random.
+      const int nova = static_cast<int>(~tiradas >> k & 1u);
+      tiradas |= 1u << k;
+      ordem[static_cast<std::size_t>(n)] = static_cast<std::int8_t>(k);
+      n += nova;
+      conta += nova;
     }
   }
   for (int k = primeira; k < totalpedras; ++k)
@@ -320,6 +326,13 @@ recusa rodada::confere(int assento, int pedra, int ponta) const {
   return recusa::nenhuma;
 }
 
+std::uint32_t rodada::servem(int assento) const {
+  if (assento < 1 || assento > jogadores_) return 0;
+  const std::uint32_t m = mascara_[static_cast<std::size_t>(assento - 1)];
+  if (namesa_ == 0) return m & (1u << carroca6);
+  return m & (cabe[static_cast<std::size_t>(ponta1_)] | cabe[static_cast<std::size_t>(ponta2_)]);
+}
+
 bool rodada::podejogar(int assento) const {
   if (assento < 1 || assento > jogadores_) return false;
   const std::uint32_t m = mascara_[static_cast<std::size_t>(assento - 1)];
@@ -408,23 +421,23 @@ int rodada::assenta(int pedra, int ponta) {
     fimcadeia_ = static_cast<std::int8_t>(inicio_ + 1);
     return 0;
   }
-  std::int8_t& ponta_ = l == 1 ? ponta1_ : ponta2_;
-  std::int8_t& n = l == 1 ? n1_ : n2_;
+  // Which side and which face are as good as random; written without branches where it is
+  // plain, since a mispredicted branch costs more than the work.
+  const bool um = l == 1;
+  std::int8_t& ponta_ = um ? ponta1_ : ponta2_;
+  std::int8_t& n = um ? n1_ : n2_;
   const valores& v = pedras[static_cast<std::size_t>(pedra)];
   const int m = ponta_;
-  const int o = outro(v, m);
+  const int o = v.v1 ^ v.v2 ^ m;  // the other value: the tile carries m
   ++n;
-  const int primeiro = metade(l, n) == 1 ? m : o;
-  if (v.v1 != v.v2) {
-    if (primeiro == v.v1)
-      faces_ &= ~(1u << pedra);
-    else
-      faces_ |= 1u << pedra;
-  }
-  if (l == 1)
-    cadeia_[static_cast<std::size_t>(--inicio_)] = static_cast<std::int8_t>(pedra);
-  else
-    cadeia_[static_cast<std::size_t>(fimcadeia_++)] = static_cast<std::int8_t>(pedra);
+  const int primeiro = (um ? metades1 : metades2)[static_cast<std::size_t>(n - 1)] == 1 ? m : o;
+  // A double's first half is always its v1, so its bit stays clear.
+  const std::uint32_t virada = primeiro != v.v1 ? 1u : 0u;
+  faces_ = (faces_ & ~(1u << pedra)) | (virada << pedra);
+  const int onde = um ? inicio_ - 1 : fimcadeia_;
+  cadeia_[static_cast<std::size_t>(onde)] = static_cast<std::int8_t>(pedra);
+  inicio_ = static_cast<std::int8_t>(inicio_ - (um ? 1 : 0));
+  fimcadeia_ = static_cast<std::int8_t>(fimcadeia_ + (um ? 0 : 1));
   ponta_ = static_cast<std::int8_t>(o);
   return l;
 }

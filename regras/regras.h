@@ -56,6 +56,12 @@ constexpr std::array<valores, totalpedras> fazpedras() {
 }
 inline constexpr std::array<valores, totalpedras> pedras = fazpedras();
 [[noreturn]] void semapedra(int i);
+// The values swapped when `virada` is 1. Without a branch: faces are as good as random, and a
+// mispredicted branch per tile was a good part of reading a hand.
+inline valores vira(valores v, std::uint32_t virada) {
+  const int d = (v.v1 ^ v.v2) & -static_cast<int>(virada);
+  return {v.v1 ^ d, v.v2 ^ d};
+}
 constexpr std::array<std::int8_t, totalpedras> todasfora() {
   std::array<std::int8_t, totalpedras> d{};
   d.fill(-1);
@@ -185,25 +191,21 @@ class rodada {
     return mao_[static_cast<std::size_t>(assento - 1)][static_cast<std::size_t>(k)];
   }
   std::vector<int> mao(int assento) const;
-  // Writes the hand's tiles as the seat holds them into `saida` (room for the whole hand); returns how many.
+  // Writes the hand's tiles as the seat holds them into `saida` (room for the whole hand); returns
+  // how many.
   int lemao(int assento, valores* saida) const {
     const int n = npedras(assento);
     const auto& m = mao_[static_cast<std::size_t>(assento > 0 ? assento - 1 : 0)];
     const std::uint32_t f = faces_;
     for (int k = 0; k < n; ++k) {
       const int p = m[static_cast<std::size_t>(k)];
-      const valores v = detalhe::pedras[static_cast<std::size_t>(p)];
-      saida[k] = (f >> p & 1u) ? valores{v.v2, v.v1} : v;
+      saida[k] = detalhe::vira(detalhe::pedras[static_cast<std::size_t>(p)], f >> p & 1u);
     }
     return n;
   }
   int somamao(int assento) const;
   // The tile's values as it is held now.
-  valores face(int pedra) const {
-    const valores v = pedrade(pedra);
-    if (faces_ >> pedra & 1u) return {v.v2, v.v1};
-    return v;
-  }
+  valores face(int pedra) const { return detalhe::vira(pedrade(pedra), faces_ >> pedra & 1u); }
   std::uint32_t faces() const { return faces_; }
 
   int ponta1() const { return ponta1_; }
@@ -230,6 +232,8 @@ class rodada {
   recusa confere(int assento, int pedra, int ponta = -1) const;
   // Whether the seat holds a tile that fits; the round is blocked when no seat does.
   bool podejogar(int assento) const;
+  // The seat's tiles that fit an end, as a set: bit k for tile k.
+  std::uint32_t servem(int assento) const;
 
   // Lays the tile at the end it fits (see lado) and passes the turn on; ends the round when the
   // hand is empty or nobody can play.

@@ -90,6 +90,28 @@ TEST(torneio, RelatorioDeCadaAssentoEDosTotais) {
   }
 }
 
+// The benchmark: every table size both ways, each line with both rates and their ratio.
+TEST(torneio, BancadaMedeAsDuasManeiras) {
+  const saida s = roda({"--bancada", "60"});
+  ASSERT_EQ(s.codigo, 0) << s.err.toStdString();
+  const QStringList linhas = s.out.split('\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(linhas.size(), 4) << s.out.toStdString();
+  const QRegularExpression linha(
+      "^(2 players|3 players|4 players|4 in pairs) +rules +(\\d+) matches/s \\(60\\) +table "
+      "+(\\d+) "
+      "matches/s \\(100\\) +([\\d.]+)x$");
+  for (const QString& l : linhas) {
+    const auto m = linha.match(l);
+    ASSERT_TRUE(m.hasMatch()) << l.toStdString();
+    EXPECT_GT(m.captured(2).toDouble(), 0);
+    EXPECT_GT(m.captured(3).toDouble(), 0);
+    EXPECT_NEAR(m.captured(4).toDouble(), m.captured(2).toDouble() / m.captured(3).toDouble(),
+                0.05 + 0.001 * m.captured(4).toDouble());
+  }
+  EXPECT_EQ(roda({"--bancada", "0"}).codigo, 2);
+  EXPECT_EQ(roda({"--bancada", "10", "20"}).codigo, 2);
+}
+
 TEST(torneio, MesmaSementeMesmasPartidas) {
   const QStringList args{"--semente", "42", "30", "espora", "dardo", "jabuti"};
   const saida a = roda(args);

@@ -6,8 +6,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,14 +35,67 @@ void uso(const std::string& erro) {
 
 }  // namespace
 
+// Every table size both ways in one run, N matches on the rules and N / 50 through the table
+// (at least 100), the same seed for both; one line each with the two rates and their ratio.
+int bancada(long n) {
+  const struct {
+    const char* rotulo;
+    std::vector<std::string> nomes;
+    bool duplas;
+  } mesas[] = {
+      {"2 players", {"bambu", "dardo"}, false},
+      {"3 players", {"bambu", "dardo", "jabuti"}, false},
+      {"4 players", {"quati", "dardo", "jabuti", "pipoca"}, false},
+      {"4 in pairs", {"quati", "dardo", "jabuti", "pipoca"}, true},
+  };
+  for (const auto& m : mesas) {
+    torneio::pedido p;
+    p.nomes = m.nomes;
+    p.duplas = m.duplas;
+    p.semente = 1;
+    p.partidas = n;
+    const torneio::placar regras = torneio::joga(p);
+    p.mesa = true;
+    p.partidas = std::max(100L, n / 50);
+    const torneio::placar mesa = torneio::joga(p);
+    if (!regras.falha.empty() || !mesa.falha.empty()) {
+      std::fprintf(stderr, "torneio: %s%s\n", regras.falha.c_str(), mesa.falha.c_str());
+      return 1;
+    }
+    const double a =
+        regras.segundos > 0 ? static_cast<double>(regras.partidas) / regras.segundos : 0;
+    const double b = mesa.segundos > 0 ? static_cast<double>(mesa.partidas) / mesa.segundos : 0;
+    std::printf("%-10s rules %9.0f matches/s (%ld)  table %7.0f matches/s (%ld)  %6.1fx\n",
+                m.rotulo, a, regras.partidas, b, mesa.partidas, b > 0 ? a / b : 0.0);
+    std::fflush(stdout);
+  }
+  return 0;
+}
+
 int main(int argc, char** argv) {
   std::string erro;
-  const auto p = torneio::le(std::vector<std::string>(argv + 1, argv + argc), erro);
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  const bool banco = !args.empty() && args[0] == "--bancada";
+  long nbanco = 100000;
+  if (banco && args.size() > 2) {
+    uso("--bancada takes at most one number of matches");
+    return 2;
+  }
+  if (banco && args.size() == 2) {
+    char* fim = nullptr;
+    nbanco = std::strtol(args[1].c_str(), &fim, 10);
+    if (fim == args[1].c_str() || *fim != '\0' || nbanco < 1 || nbanco > 100000000) {
+      uso("--bancada needs a number of matches from 1 to 100000000");
+      return 2;
+    }
+  }
+  const auto p =
+      banco ? std::optional<torneio::pedido>(torneio::pedido{}) : torneio::le(args, erro);
   if (!p) {
     uso(erro);
     return 2;
   }
-  if (!p->mesa) {
+  if (!banco && !p->mesa) {
     const torneio::placar r = torneio::joga(*p);
     std::fputs(torneio::relata(*p, r).c_str(), stdout);
     if (!r.falha.empty()) {
@@ -67,6 +122,7 @@ int main(int argc, char** argv) {
   mplib::usatocador(mplib::tocadorsemsom());
   mplib::mudo = true;
   QApplication app(argc, argv);
+  if (banco) return bancada(nbanco);
   const torneio::placar r = torneio::joga(*p);
   std::fputs(torneio::relata(*p, r).c_str(), stdout);
   if (!r.falha.empty()) {

@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <algorithm>
 #include <array>
-#include <chrono>
+#include <bit>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
+#include <span>
 #include <sstream>
 
 #include "escolha.h"
@@ -34,6 +36,10 @@ bool doelenco(const std::string& nome) {
   return std::find(e.begin(), e.end(), nome) != e.end();
 }
 
+// Processor seconds of the program: on a busy machine the wall clock also counts the time other
+// programs had the core.
+double processador() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+
 // A match far longer than any real one means the table has stopped making progress.
 constexpr int maximodelances = 20000;
 
@@ -60,6 +66,7 @@ class partidaregras {
     int lances = 0;
     while (!m.acabou()) {
       regras::rodada r = m.novarodada(fonte_);
+      for (escolha::situacao& v : situacao_) v.jogadas.clear();
       if (r.joga(r.vez(), regras::carroca6) != regras::recusa::nenhuma) {
         r_.falha = "match " + std::to_string(r_.partidas + 1) + ": the opening was refused";
         return false;
@@ -71,8 +78,32 @@ class partidaregras {
           return false;
         }
         const int s = r.vez();
+        // With no move or only one, every strategy makes it: the strategy is asked only when
+        // the seat has a choice. One tile that fits one end only, or two ends alike, is one
+        // move; a tile that fits two different ends is two.
+        const std::uint32_t servem = r.servem(s);
+        if (servem == 0) {
+          r.passa(s);
+          if (!confere(r, "after a pass")) return false;
+          continue;
+        }
+        if ((servem & (servem - 1)) == 0) {
+          const int k = std::countr_zero(servem);
+          if (r.ponta1() == r.ponta2() || !regras::carrega(k, r.ponta1()) ||
+              !regras::carrega(k, r.ponta2())) {
+            if (r.joga(s, k) != regras::recusa::nenhuma) r.passa(s);
+            if (!confere(r, "after a move")) return false;
+            continue;
+          }
+        }
+        // As escolha::le, but within a round the tiles played only grow: a seat's memory takes
+        // the ones played since it last chose.
         escolha::situacao& v = situacao_[s];
-        escolha::le(v, r, s);
+        v.mao.resize(static_cast<std::size_t>(r.npedras(s)));
+        r.lemao(s, v.mao.data());
+        const std::span<const regras::valores> j = r.jogadas();
+        v.jogadas.insert(v.jogadas.end(), j.begin() + static_cast<std::ptrdiff_t>(v.jogadas.size()),
+                         j.end());
         const int i = escolha::escolhecom(estrategia_[s], v, r.ponta1(), r.ponta2());
         // A tile the rules refuse is a pass, as on the table.
         if (i < 0 || r.joga(s, r.pedradamao(s, i), v.pontaescolhida) != regras::recusa::nenhuma)
@@ -286,15 +317,15 @@ placar joga(const pedido& p) {
   r.partidasganhas.assign(p.nomes.size(), 0);
   r.rodadasganhas.assign(p.nomes.size(), 0);
   if (!p.mesa) {
-    const auto inicio = std::chrono::steady_clock::now();
+    const double inicio = processador();
     partidaregras m(p, r);
     for (long i = 0; i < p.partidas; ++i)
       if (!m.joga()) break;
-    r.segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+    r.segundos = processador() - inicio;
     return r;
   }
   tdomino::sementefixa(p.semente);
-  const auto inicio = std::chrono::steady_clock::now();
+  const double inicio = processador();
   {
     partida m(p, r);
     if (m.pronta()) {
@@ -302,7 +333,7 @@ placar joga(const pedido& p) {
         if (!m.joga()) break;
     }
   }
-  r.segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+  r.segundos = processador() - inicio;
   tdomino::sementefixa(std::nullopt);
   return r;
 }

@@ -29,7 +29,7 @@ struct placar {
   std::vector<long> rodadasganhas;
   long partidas = 0;
   long rodadas = 0;  // annulled rounds included
-  double segundos = 0;
+  double segundos = 0;  // processor seconds
   std::string falha;  // what went wrong, empty when every match ended well
   // With registra, per match: its rounds (annulled ones included), then each seat's points.
   std::vector<std::vector<int>> registro;
