@@ -440,7 +440,10 @@ TEST(Partida, FecharOJogoEncerraOPrograma) {
     QWidget* a = QApplication::activeWindow();
     if (a == p.Form1.get() && enters < 3) {
       // The number (two), then two names.
-      if (enters == 0 && p.Form1->label1->text() != "Quantos jogadores?") return;
+      // Only once the question has sounded: a key before it is typed ahead and dropped.
+      const strings ouvido = mplib::iniciados();
+      if (enters == 0 && std::find(ouvido.begin(), ouvido.end(), "inic1.wav") == ouvido.end())
+        return;
       ++enters;
       roteiro::tecla(a, Qt::Key_Return);
     } else if (a == p.frmjogo.get() && p.frmjogo->dom->suavez && !fechou) {
