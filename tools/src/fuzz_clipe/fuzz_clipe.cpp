@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -51,11 +52,12 @@ std::uint32_t le32(const std::uint8_t* p) {
   return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24);
 }
 
-// The bytes with the declared length of every chunk (after the RIFF header) that reaches more
-// than folga bytes past the end brought down to folga past it.
+// The bytes with the declared length of every chunk that reaches more than folga bytes past the
+// end brought down to folga past it. The chunks follow the RIFF header, or, in a file that begins
+// with "WAVE" and has no RIFF header (SDL reads those too), that word.
 std::vector<std::uint8_t> limita(const std::uint8_t* dados, std::size_t tamanho) {
   std::vector<std::uint8_t> r(dados, dados + tamanho);
-  std::size_t pos = 12;
+  std::size_t pos = tamanho >= 4 && std::memcmp(dados, "WAVE", 4) == 0 ? 4 : 12;
   while (pos + 8 <= r.size()) {
     std::uint8_t* c = r.data() + pos;
     const std::uint32_t n = le32(c + 4);
