@@ -176,7 +176,16 @@ class sdl : public tocador {
       return false;
     }
     if (interno::grandedemais(arquivo, erro)) return false;
-    clip_ = Mix_LoadWAV(arquivo.c_str());
+    // The file is closed here, not by the mixer: its loader leaves the file open when it refuses
+    // one shorter than 12 bytes (or a MIDI file it cannot render), one descriptor each time the
+    // clip is asked for, until no file can be opened at all.
+    SDL_RWops* rw = SDL_RWFromFile(arquivo.c_str(), "rb");
+    if (!rw) {
+      erro = SDL_GetError();
+      return false;
+    }
+    clip_ = Mix_LoadWAV_RW(rw, 0);
+    SDL_RWclose(rw);
     if (!clip_) {
       erro = Mix_GetError();
       return false;

@@ -1,5 +1,8 @@
 // The real back end on SDL's dummy driver, which keeps real-time pace.
 
+#include <filesystem>
+#include <iterator>
+
 #include "comum.h"
 
 namespace testesom {
@@ -25,6 +28,28 @@ TEST_F(sdl, PlaysAClipForAboutItsLength) {
   EXPECT_GE(d, 350);
   EXPECT_LE(d, 400 + 250);
 }
+
+#ifdef __linux__
+// A damaged clip asked for again and again leaves no file open behind it: the mixer's loader
+// keeps the files shorter than 12 bytes open when it refuses them.
+TEST_F(sdl, DamagedClipsLeaveNoFileOpen) {
+  const auto abertos = [] {
+    return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                         std::filesystem::directory_iterator());
+  };
+  clipes({{"bom.wav", 20}});
+  pasta().poebytes("curto.wav", QByteArray("RIF["));
+  pasta().poebytes("vazio.wav", QByteArray());
+  pasta().poebytes("midi.wav", QByteArray("MThd\0\0\0\6\0\0\0\1\0\x60", 14));
+  auto p = mplib::tocadorsdl();
+  std::string erro;
+  ASSERT_TRUE(p->abre("bom.wav", erro)) << erro;  // the device is open before counting
+  const auto antes = abertos();
+  for (int i = 0; i < 20; ++i)
+    for (const char* n : {"curto.wav", "vazio.wav", "midi.wav", "bom.wav"}) p->abre(n, erro);
+  EXPECT_EQ(abertos(), antes);
+}
+#endif
 
 TEST_F(sdl, SentenceInOrderAndFalaragoraCuts) {
   clipes({{"a.wav", 60}, {"b.wav", 60}, {"longo.wav", 3000}});
