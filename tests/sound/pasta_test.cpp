@@ -16,6 +16,10 @@ using testesom::fila;
 using strings = std::vector<std::string>;
 
 TEST_F(fila, PastaRemovidaDitaUmaVezEReencontradaNoMesmoCaminho) {
+#ifdef _WIN32
+  // Windows refuses to remove the folder a program works in, so it cannot vanish under the game.
+  GTEST_SKIP() << "the working folder cannot be removed on Windows";
+#endif
   for (edicao e : {edicao::zumbar, edicao::zumbarino}) {
     const std::string programa = e == edicao::zumbar ? "zumbar" : "zumbarino";
     SCOPED_TRACE(programa);
