@@ -203,7 +203,7 @@ int tdomino::quemsai() {
 void tdomino::acertaregra() {
   bool iguais = regra_.jogadores() > 0;
   for (int k = 0; iguais && k < totalpedras; ++k) iguais = pedra[k]->dono == regra_.dono(k);
-  if (iguais || namesa != 0) return;
+  if (iguais || namesa != 0 || regra_.namesa() != 0) return;
   std::vector<std::vector<int>> maos;
   for (int s = 1; s <= 4; ++s) {
     std::vector<int> m;

@@ -151,6 +151,28 @@ TEST_F(Jogada, FourthTileOfThePonta2SideStandsUprightMatchingOnTop) {
   EXPECT_EQ(d->confere(), "");
 }
 
+// The rules' round is the table's: asking the table a question while a tile is on its way
+// (here who opens, during the knock's wait) must not deal the rules a new round from the half
+// moved hands.
+TEST_F(Jogada, AQuestionDuringTheWaitLeavesTheRulesAlone) {
+  apoio::pastaclipes clipes({"dom2.wav"}, 150);
+  mplib::reinicia();
+  mplib::usatocador(mplib::tocadorsemsom());
+  cria(edicao::zumbar, 2);
+  arruma({"1-1 6-6", "5-6"});
+  int durante = -2;
+  QTimer::singleShot(30, [&] { durante = d->quemsai(); });
+  d->jogapedra(pedra(6, 6), -1);
+  EXPECT_EQ(durante, 0) << "the double six is already the rules' table tile";
+  EXPECT_EQ(d->namesa, 1);
+  EXPECT_EQ(d->regra().namesa(), 1);
+  EXPECT_EQ(d->confere(), "");
+  d->jogapedra(pedra(5, 6), -1);
+  EXPECT_EQ(d->ponta1, 5);
+  EXPECT_EQ(d->confere(), "");
+  mplib::esperacalado();
+}
+
 TEST_F(Jogada, TheSoundIsHeardBeforeTheTileMoves) {
   for (edicao e : {edicao::zumbar, edicao::zumbarino}) {
     SCOPED_TRACE(e == edicao::zumbar ? "zumbar" : "zumbarino");
