@@ -97,10 +97,12 @@ void servidor::chegou() {
     QWebSocket* s = ws_->nextPendingConnection();
     const QString endereco = s->peerAddress().toString();
     if (conexoes_.size() >= l_.conexoes || porendereco_.value(endereco) >= l_.porendereco) {
-      s->close(QWebSocketProtocol::CloseCodePolicyViolated,
-               QStringLiteral("too many connections"));
+      // Owned by the server, so it goes with it even if it never finishes closing.
+      s->setParent(this);
       connect(s, &QWebSocket::disconnected, s, &QObject::deleteLater);
       QTimer::singleShot(2000, s, &QWebSocket::abort);
+      s->close(QWebSocketProtocol::CloseCodePolicyViolated,
+               QStringLiteral("too many connections"));
       continue;
     }
     auto* c = new conexao;

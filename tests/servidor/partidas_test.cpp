@@ -259,3 +259,55 @@ TEST(Partidas, SeatsAndNamesAreCheckedWhenJoining) {
 }
 
 }  // namespace
+
+namespace {
+
+// Coming back while the old connection still looks alive: the seat moves to the new one, the
+// old one is closed, and the table goes on with the new one.
+TEST(Partidas, ComingBackTakesTheSeatFromAConnectionNotYetSeenGone) {
+  sala s;
+  auto pessoas = s.mesa(2, 2, false);
+  cliente& a = *pessoas[0];
+  cliente& velho = *pessoas[1];
+  ASSERT_TRUE(teste::ate([&] { return a.lance >= 1; }));
+  cliente& novo = s.novo();
+  novo.manda({{"tipo", "volta"}, {"codigo", velho.codigo}, {"bilhete", velho.bilhete}});
+  EXPECT_EQ(novo.espera("sentado").value("assento").toInt(), 2);
+  EXPECT_FALSE(novo.espera("estado").isEmpty());
+  EXPECT_TRUE(teste::ate([&] { return !velho.ligado(); }, 5000));
+  // The new connection plays the match out with the first.
+  a.automatico = novo.automatico = true;
+  a.jogaum();
+  novo.jogaum();
+  ASSERT_TRUE(teste::ate([&] { return a.acabou && novo.acabou; }, 30000));
+  EXPECT_EQ(a.erros, 0);
+  EXPECT_EQ(novo.erros, 0);
+}
+
+// Leaving for good during a match: the computer plays the seat to the end and the ticket no
+// longer takes it back.
+TEST(Partidas, APersonWhoLeavesIsReplacedForGoodAndTheTicketStopsWorking) {
+  sala s;
+  auto pessoas = s.mesa(2, 2, false);
+  cliente& a = *pessoas[0];
+  cliente& b = *pessoas[1];
+  ASSERT_TRUE(teste::ate([&] { return a.lance >= 1; }));
+  b.manda({{"tipo", "sai"}});
+  EXPECT_FALSE(b.espera("saiu").isEmpty());
+  b.manda({{"tipo", "estado"}});
+  EXPECT_EQ(b.espera("erro").value("erro").toString(), "sentado");
+  a.automatico = true;
+  a.jogaum();
+  ASSERT_TRUE(teste::ate([&] { return a.acabou; }, 30000));
+  for (const QJsonObject& l : a.todas("lance")) {
+    if (l.value("assento").toInt() == 2 && l.value("lance").toInteger() > 1) {
+      EXPECT_TRUE(l.value("computador").toBool());
+    }
+  }
+  cliente& c = s.novo();
+  c.manda({{"tipo", "volta"}, {"codigo", b.codigo}, {"bilhete", b.bilhete}});
+  EXPECT_EQ(c.espera("erro").value("erro").toString(), "mesa");
+  EXPECT_EQ(a.erros, 0);
+}
+
+}  // namespace
