@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSettings>
 #include <QString>
 #include <algorithm>
 #include <cctype>
@@ -211,6 +212,43 @@ resultado registra(const std::string& caminho, const std::function<void(const st
   }
   if (chaveescrita) *chaveescrita = chave;
   return resultado::escrito;
+}
+
+namespace {
+
+class configuracoes : public memoria {
+ public:
+  bool jadisse(const std::string& aviso) override {
+    return s_.value(chave(aviso), false).toBool();
+  }
+  void disse(const std::string& aviso) override {
+    s_.setValue(chave(aviso), true);
+    s_.sync();
+  }
+
+ private:
+  // A settings key may not hold slashes, and a path holds backslashes.
+  static QString chave(const std::string& aviso) {
+    return QStringLiteral("avisos/") +
+           QString::fromLatin1(QByteArray::fromStdString(aviso).toBase64(
+               QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+  }
+  QSettings s_{QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("zumbar"),
+               QStringLiteral("zumbar")};
+};
+
+}  // namespace
+
+std::shared_ptr<memoria> memoriapadrao() { return std::make_shared<configuracoes>(); }
+
+std::function<void(const std::string&)> umavez(std::function<void(const std::string&)> avisa,
+                                               std::shared_ptr<memoria> m) {
+  return [avisa = std::move(avisa), m = std::move(m)](const std::string& aviso) {
+    if (m && m->jadisse(aviso)) return;
+    // Remembered first: a box that is never answered (the game killed) still counts as said.
+    if (m) m->disse(aviso);
+    if (avisa) avisa(aviso);
+  };
 }
 
 }  // namespace dosvox

@@ -4,6 +4,7 @@
 // Nothing read from the file is ever executed: values are only compared.
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -41,5 +42,20 @@ enum class resultado {
 // product name comes first. On a write failure, avisa gets "Unable to write to " and the path.
 resultado registra(const std::string& caminho, const std::function<void(const std::string&)>& avisa,
                    std::string* chaveescrita = nullptr);
+
+// What the game remembers from one start to the next about the messages it has said.
+class memoria {
+ public:
+  virtual ~memoria() = default;
+  virtual bool jadisse(const std::string& aviso) = 0;
+  virtual void disse(const std::string& aviso) = 0;
+};
+// The user's own settings (on Windows under HKEY_CURRENT_USER\Software\zumbar\zumbar).
+std::shared_ptr<memoria> memoriapadrao();
+
+// avisa, but each message at most once ever: a player without the rights to the menu file would
+// otherwise hear the same box at every start, about something only an administrator can mend.
+std::function<void(const std::string&)> umavez(std::function<void(const std::string&)> avisa,
+                                               std::shared_ptr<memoria> m);
 
 }  // namespace dosvox

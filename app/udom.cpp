@@ -42,9 +42,11 @@ constexpr int linhaduplas = 3;
 ambiente ambientepadrao() {
   ambiente a;
   a.dosvoxini = dosvox::caminhopadrao();
-  a.avisa = [](const std::string& texto) {
-    QMessageBox::warning(nullptr, QStringLiteral("Zumbarel"), QString::fromStdString(texto));
-  };
+  a.avisa = dosvox::umavez(
+      [](const std::string& texto) {
+        QMessageBox::warning(nullptr, QStringLiteral("Zumbarel"), QString::fromStdString(texto));
+      },
+      dosvox::memoriapadrao());
   a.encerra = [] { QCoreApplication::exit(0); };
   a.mmp2 = musica::tocadorsdl();
   return a;

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <thread>
 
 #include "interno.h"
 #include "mplib.h"
@@ -17,10 +19,13 @@ namespace mplib {
 namespace {
 
 constexpr const char* janelaleitor = "monitvox";
-// A window asked to close stays findable until its own thread handles the request, which takes
-// many rounds of this loop, and a reader window may ignore the request altogether: the search is
-// bounded by time, so that every window gets its turn and the start still cannot hang.
-constexpr auto limiteleitor = std::chrono::seconds(1);
+// A window asked to close stays open until its own thread handles the request (under wine about
+// two seconds), and a reader window may ignore it altogether. Each window is asked again at a
+// human pace, never flooded; the whole hand-off is bounded, so the start cannot hang, and a
+// window that ignores the request keeps none of the others from being asked.
+constexpr auto limiteleitor = std::chrono::seconds(3);
+constexpr auto intervalopedido = std::chrono::milliseconds(500);
+constexpr auto passoleitor = std::chrono::milliseconds(50);
 
 class buscanada : public buscajanela {
  public:
@@ -36,6 +41,30 @@ class buscawindows : public buscajanela {
   }
   void pedefechar(const std::string& titulo) override {
     if (HWND h = FindWindowA(nullptr, titulo.c_str())) PostMessageA(h, WM_CLOSE, 0, 0);
+  }
+  std::vector<std::uintptr_t> janelas(const std::string& titulo) override {
+    busca b{titulo, {}};
+    EnumWindows(cada, reinterpret_cast<LPARAM>(&b));
+    return b.achadas;
+  }
+  void pedefecharjanela(std::uintptr_t j, const std::string&) override {
+    HWND h = reinterpret_cast<HWND>(j);
+    if (IsWindow(h)) PostMessageA(h, WM_CLOSE, 0, 0);
+  }
+
+ private:
+  struct busca {
+    const std::string& titulo;
+    std::vector<std::uintptr_t> achadas;
+  };
+  // Titles compared as FindWindow compares them, ignoring case.
+  static BOOL CALLBACK cada(HWND h, LPARAM l) {
+    auto* b = reinterpret_cast<busca*>(l);
+    char t[64] = {};
+    if (GetWindowTextA(h, t, sizeof t) == static_cast<int>(b->titulo.size()) &&
+        lstrcmpiA(t, b->titulo.c_str()) == 0)
+      b->achadas.push_back(reinterpret_cast<std::uintptr_t>(h));
+    return TRUE;
   }
 };
 #endif
@@ -68,6 +97,8 @@ leitor& ld() {
 
 }  // namespace
 
+void buscajanela::espera(std::chrono::milliseconds d) { std::this_thread::sleep_for(d); }
+
 void defineleitor(std::unique_ptr<buscajanela> b, std::string marcador) {
   ld().busca = b ? std::move(b) : buscapadrao();
   ld().marcador = std::move(marcador);
@@ -76,9 +107,22 @@ void defineleitor(std::unique_ptr<buscajanela> b, std::string marcador) {
 void calaleitor() {
   if (edicaoatual() == edicao::zumbarino) return;
   auto& l = ld();
-  const auto fim = std::chrono::steady_clock::now() + limiteleitor;
-  while (l.busca->existe(janelaleitor) && std::chrono::steady_clock::now() < fim)
-    l.busca->pedefechar(janelaleitor);
+  buscajanela& b = *l.busca;
+  const auto inicio = b.agora();
+  std::map<std::uintptr_t, std::chrono::steady_clock::time_point> pedidas;
+  for (;;) {
+    const auto abertas = b.janelas(janelaleitor);
+    if (abertas.empty()) break;
+    const auto t = b.agora();
+    for (std::uintptr_t j : abertas) {
+      auto p = pedidas.find(j);
+      if (p != pedidas.end() && t - p->second < intervalopedido) continue;
+      b.pedefecharjanela(j, janelaleitor);
+      pedidas[j] = t;
+    }
+    if (t - inicio >= limiteleitor) break;
+    b.espera(passoleitor);
+  }
   if (l.marcador.empty()) return;
   // Errors are ignored: the game plays on without the environment.
   std::ofstream f(l.marcador, std::ios::binary | std::ios::trunc);

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -125,6 +126,15 @@ class buscajanela {
   virtual ~buscajanela() = default;
   virtual bool existe(const std::string& titulo) = 0;
   virtual void pedefechar(const std::string& titulo) = 0;
+  // Every open top-level window of that title, each by an id of the finder's own; by default
+  // the one that existe sees.
+  virtual std::vector<std::uintptr_t> janelas(const std::string& titulo) {
+    return existe(titulo) ? std::vector<std::uintptr_t>{0} : std::vector<std::uintptr_t>{};
+  }
+  virtual void pedefecharjanela(std::uintptr_t, const std::string& titulo) { pedefechar(titulo); }
+  // The clock that paces the requests; a fake may keep its own time.
+  virtual std::chrono::steady_clock::time_point agora() { return std::chrono::steady_clock::now(); }
+  virtual void espera(std::chrono::milliseconds d);
 };
 void defineleitor(std::unique_ptr<buscajanela> b, std::string marcador);
 void calaleitor();

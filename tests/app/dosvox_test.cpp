@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -160,6 +161,38 @@ TEST(Dosvox, ArquivoQueNaoSePodeEscreverAvisaComOCaminho) {
   ASSERT_EQ(avisos.size(), 1u);
   EXPECT_EQ(avisos[0], "Unable to write to " + ini);
   EXPECT_TRUE(fs::is_directory(ini));
+}
+
+// What the settings would keep from one start to the next.
+class memoriafalsa : public dosvox::memoria {
+ public:
+  bool jadisse(const std::string& a) override { return ditos.count(a) > 0; }
+  void disse(const std::string& a) override { ditos.insert(a); }
+  std::set<std::string> ditos;
+};
+
+// Each start makes its own wrapper over the same remembered settings, as the program does.
+TEST(Dosvox, OAvisoEDitoUmaVezEmTodasAsPartidas) {
+  pastatemp d;
+  const std::string ini = d / "dosvox.ini";
+  fs::create_directory(ini);
+  auto m = std::make_shared<memoriafalsa>();
+  std::vector<std::string> caixas;
+  for (int partida = 0; partida < 3; ++partida) {
+    auto avisa = dosvox::umavez([&](const std::string& a) { caixas.push_back(a); }, m);
+    EXPECT_EQ(dosvox::registra(ini, avisa), dosvox::resultado::falhou) << partida;
+  }
+  ASSERT_EQ(caixas, std::vector<std::string>{"Unable to write to " + ini});
+  // Another file is another message.
+  const std::string outro = d / "outro.ini";
+  fs::create_directory(outro);
+  dosvox::registra(outro, dosvox::umavez([&](const std::string& a) { caixas.push_back(a); }, m));
+  EXPECT_EQ(caixas.size(), 2u);
+  // With nothing to remember by, every start says it.
+  std::vector<std::string> sem;
+  for (int partida = 0; partida < 2; ++partida)
+    dosvox::registra(ini, dosvox::umavez([&](const std::string& a) { sem.push_back(a); }, nullptr));
+  EXPECT_EQ(sem.size(), 2u);
 }
 
 TEST(Dosvox, LeValor) {

@@ -83,6 +83,27 @@ TEST(SemTela, DizQuePrecisaDeUmaTelaESaiComErro) {
   }
 }
 
+// A platform asked for by name that cannot be opened: the message names it, not the X11 and
+// Wayland variables, which have nothing to do with it.
+TEST(SemTela, APlataformaPedidaENomeada) {
+  for (const programa& p : programas) {
+    SCOPED_TRACE(p.nome);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "nenhuma");
+    env.insert("SDL_AUDIODRIVER", "dummy");
+    QProcess pr;
+    pr.setProcessEnvironment(env);
+    pr.start(p.caminho, {});
+    ASSERT_TRUE(pr.waitForFinished(20000));
+    EXPECT_EQ(pr.exitCode(), 1);
+    const QString erro = QString::fromUtf8(pr.readAllStandardError());
+    EXPECT_TRUE(erro.startsWith(QString(p.nome) + ": o jogo precisa de uma tela"))
+        << erro.toStdString();
+    EXPECT_TRUE(erro.contains("QT_QPA_PLATFORM=nenhuma")) << erro.toStdString();
+    EXPECT_FALSE(erro.contains("DISPLAY")) << erro.toStdString();
+  }
+}
+
 #endif
 
 // A folder with none of the recordings: one line that names the folder, at the first question;

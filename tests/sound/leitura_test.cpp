@@ -58,13 +58,15 @@ TEST_P(leitura, SoundsFollowEachOtherWithoutHoldingTheCaller) {
   ASSERT_TRUE(ate([] { return !mplib::embutidotocando(); }));
   EXPECT_GE(ms(relogio::now() - t0), 800);
   ASSERT_EQ(embutidos(), (nomes_t{"dom5", "p3", "pe", "p5"}));
-  // Each sound starts as the one before it ends.
+  // Each sound starts as the ones before it end. A start goes into the journal when a timer
+  // comes round, which a busy machine delays, so each is measured from the first one, written
+  // as the read-out starts: never early, and late only by the timer's delay.
   const auto& d = mplib::diario();
-  const int esperado[] = {150, 300, 100};
+  const int inicio[] = {150, 450, 550};
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(d[i + 1].nome);
-    EXPECT_GE(entre(d[i], d[i + 1]).count(), esperado[i] - 5);
-    EXPECT_LE(entre(d[i], d[i + 1]).count(), esperado[i] + 60);
+    EXPECT_GE(entre(d[0], d[i + 1]).count(), inicio[i] - 5);
+    EXPECT_LE(entre(d[0], d[i + 1]).count(), inicio[i] + 150);
   }
 }
 

@@ -1,7 +1,7 @@
 // The start-up's Windows side through the real files of drive C: the games-menu entry in
 // "c:\windows\dosvox.ini" (read back by the platform's own INI reader), the message box when the
-// file cannot be written, the install folder "c:\quorel\domino" as the working folder, and none
-// of it in the earlier edition.
+// file cannot be written (once, remembered in the registry), the working folder, and none of it in
+// the earlier edition.
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QMessageBox>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <filesystem>
@@ -57,6 +58,23 @@ std::string semmaiusculas(std::string s) {
   return s;
 }
 
+// The user's settings where the game remembers what it has said.
+QSettings configuracoes() {
+  return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("zumbar"),
+                   QStringLiteral("zumbar"));
+}
+
+// Puts the current folder back when it goes, before any temporary folder made earlier is
+// removed: Windows cannot remove a folder that is a current folder.
+class voltapasta {
+ public:
+  voltapasta() : antes_(QDir::currentPath()) {}
+  ~voltapasta() { QDir::setCurrent(antes_); }
+
+ private:
+  QString antes_;
+};
+
 class dosvoxreal : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -70,16 +88,26 @@ class dosvoxreal : public ::testing::Test {
       guardado_ = le(ini);
       tinha_ = true;
     }
+    tinhaquorel_ = fs::exists("c:\\quorel");
     antes_ = QDir::currentPath();
+    QSettings c = configuracoes();
+    for (const QString& k : c.allKeys()) lembrado_.emplace_back(k, c.value(k));
+    c.clear();
   }
   void TearDown() override {
+    QDir::setCurrent(antes_);
     SetFileAttributesA(ini.c_str(), FILE_ATTRIBUTE_NORMAL);
     std::error_code e;
     fs::remove(ini, e);
     if (tinha_) grava(ini, guardado_);
     fs::remove(marcador, e);
-    fs::remove_all("c:\\quorel", e);
-    QDir::setCurrent(antes_);
+    if (!tinhaquorel_) {
+      fs::remove_all("c:\\quorel", e);
+      EXPECT_FALSE(fs::exists("c:\\quorel")) << "the prefix is left as it was found";
+    }
+    QSettings c = configuracoes();
+    c.clear();
+    for (const auto& [k, v] : lembrado_) c.setValue(k, v);
     mplib::reinicia();
   }
   // The program's own surroundings, but no music and no way to end the event loop.
@@ -91,8 +119,10 @@ class dosvoxreal : public ::testing::Test {
   }
 
   bool tinha_ = false;
+  bool tinhaquorel_ = false;
   std::string guardado_;
   QString antes_;
+  std::vector<std::pair<QString, QVariant>> lembrado_;
 };
 
 TEST_F(dosvoxreal, TheEntryGoesIntoTheRealMenuFileAndThePlatformReadsIt) {
@@ -111,7 +141,8 @@ TEST_F(dosvoxreal, TheEntryGoesIntoTheRealMenuFileAndThePlatformReadsIt) {
   EXPECT_EQ(le(ini), uma);
 }
 
-TEST_F(dosvoxreal, AFileThatCannotBeWrittenGivesTheMessageBoxAndStartUpGoesOn) {
+// Once in all starts: a player without the rights to the file hears it the first time only.
+TEST_F(dosvoxreal, AFileThatCannotBeWrittenGivesTheMessageBoxOnceAndStartUpGoesOn) {
   const std::string antes = "[progjogos]\r\njogo25=y,c:\\xadrez.exe,-a,Xadrez\r\n";
   grava(ini, antes);
   ASSERT_TRUE(SetFileAttributesA(ini.c_str(), FILE_ATTRIBUTE_READONLY));
@@ -127,7 +158,10 @@ TEST_F(dosvoxreal, AFileThatCannotBeWrittenGivesTheMessageBoxAndStartUpGoesOn) {
     }
   });
   vigia.start(20);
-  {
+  for (int partida = 0; partida < 3; ++partida) {
+    SCOPED_TRACE(partida);
+    std::error_code e;
+    fs::remove(marcador, e);
     TForm1 f(edicao::zumbar, dojogo());
     EXPECT_TRUE(fs::exists(marcador));
   }
@@ -135,13 +169,14 @@ TEST_F(dosvoxreal, AFileThatCannotBeWrittenGivesTheMessageBoxAndStartUpGoesOn) {
   ASSERT_EQ(caixas.size(), 1u);
   EXPECT_EQ(caixas[0], "Unable to write to " + ini);
   EXPECT_EQ(le(ini), antes);
+  EXPECT_FALSE(configuracoes().allKeys().isEmpty()) << "remembered in the registry";
 }
 
 TEST_F(dosvoxreal, TheEarlierEditionTouchesNeitherTheMenuNorTheMarkerNorTheFolder) {
   const std::string antes = "[progjogos]\r\njogo25=y,c:\\xadrez.exe,-a,Xadrez\r\n";
   grava(ini, antes);
-  fs::create_directories("c:\\quorel\\domino");
   QTemporaryDir emc;  // the temporary folder is on drive C:
+  voltapasta volta;
   ASSERT_TRUE(QDir::setCurrent(emc.path()));
   {
     TForm1 f(edicao::zumbarino, dojogo());
@@ -152,36 +187,41 @@ TEST_F(dosvoxreal, TheEarlierEditionTouchesNeitherTheMenuNorTheMarkerNorTheFolde
   EXPECT_FALSE(fs::exists(marcador));
 }
 
-TEST_F(dosvoxreal, FromDriveCTheInstallFolderBecomesTheWorkingFolder) {
+// The game works where its recordings are, beside the program. The test program has none
+// beside it: started from a folder of drive C:, the game stays there even with an install
+// folder holding recordings (it used to move there, and then spoke the wrong clips or none).
+TEST_F(dosvoxreal, TheWorkingFolderIsTheProgramsOwnWhenItHoldsTheRecordings) {
   QTemporaryDir emc;
   ASSERT_EQ(std::toupper(static_cast<unsigned char>(emc.path().toStdString()[0])), 'C')
       << emc.path().toStdString();
-  // No install folder: the game stays where it was.
-  ASSERT_TRUE(QDir::setCurrent(emc.path()));
-  pasta::ajusta();
-  EXPECT_EQ(QDir::currentPath(), QDir(emc.path()).absolutePath());
-
   fs::create_directories("c:\\quorel\\domino");
+  ASSERT_TRUE(apoio::escrevewav("c:\\quorel\\domino\\inic1.wav", 20));
+  voltapasta volta;
   for (const QString& onde : {emc.path(), QStringLiteral("c:/windows"), QStringLiteral("C:/")}) {
     SCOPED_TRACE(onde.toStdString());
     ASSERT_TRUE(QDir::setCurrent(onde));
     pasta::ajusta();
-    EXPECT_EQ(semmaiusculas(QDir::currentPath().toStdString()), "c:/quorel/domino");
+    EXPECT_EQ(semmaiusculas(QDir::currentPath().toStdString()),
+              semmaiusculas(QDir(onde).absolutePath().toStdString()));
   }
-  // And through the selection window's first activation.
+  // A folder of C: that holds them, as the program's own: the game goes there.
+  ASSERT_TRUE(QDir::setCurrent(emc.path()));
+  pasta::ajusta("c:\\quorel\\domino");
+  EXPECT_EQ(semmaiusculas(QDir::currentPath().toStdString()), "c:/quorel/domino");
+  // And through the selection window's first activation, from the temporary folder.
   ASSERT_TRUE(QDir::setCurrent(emc.path()));
   {
     TForm1 f(edicao::zumbar, dojogo());
     f.FormActivate();
-    EXPECT_EQ(semmaiusculas(QDir::currentPath().toStdString()), "c:/quorel/domino");
+    EXPECT_EQ(QDir::currentPath(), QDir(emc.path()).absolutePath());
   }
 }
 
 TEST_F(dosvoxreal, FromAnotherDriveTheFolderStays) {
-  fs::create_directories("c:\\quorel\\domino");
   // Under wine the host's root is drive Z:.
   QTemporaryDir emz(QStringLiteral("Z:/tmp/zumbarXXXXXX"));
   ASSERT_TRUE(emz.isValid());
+  voltapasta volta;
   ASSERT_TRUE(QDir::setCurrent(emz.path()));
   pasta::ajusta();
   EXPECT_EQ(QDir::currentPath(), QDir(emz.path()).absolutePath());

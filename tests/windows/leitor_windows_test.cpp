@@ -1,5 +1,5 @@
 // The screen-reader hand-off with real windows: a helper program opens top-level windows titled
-// "monitvox" that close when asked, or one that ignores the request; the marker is the real
+// "monitvox" that close when asked, or ignore the request; the marker is the real
 // "c:\calaboca.$$$".
 
 #include <gtest/gtest.h>
@@ -40,7 +40,7 @@ std::vector<HWND> leitores() {
 struct caso {
   const char* titulo;
   int janelas;
-  bool obedecem;
+  const char* modo;  // obedece, ignora, primeiraignora
   edicao e;
 };
 
@@ -67,10 +67,9 @@ class leitorreal : public ::testing::TestWithParam<caso> {
   }
 
   // Opens the helper's windows and waits until they all exist.
-  void abre(int n, bool obedecem) {
+  void abre(int n, const char* modo) {
     ajudante_.start(QStringLiteral(LEITORFALSO),
-                    {QStringLiteral("abre"), QString::number(n),
-                     obedecem ? QStringLiteral("obedece") : QStringLiteral("ignora")});
+                    {QStringLiteral("abre"), QString::number(n), QString::fromLatin1(modo)});
     ASSERT_TRUE(ajudante_.waitForStarted(20000));
     while (!ajudante_.canReadLine()) ASSERT_TRUE(ajudante_.waitForReadyRead(20000));
     ASSERT_EQ(ajudante_.readLine().trimmed(), QByteArray("pronto"));
@@ -91,7 +90,7 @@ class leitorreal : public ::testing::TestWithParam<caso> {
 
 TEST_P(leitorreal, EveryWindowIsAskedToCloseAndTheMarkerIsCreated) {
   const caso& c = GetParam();
-  if (c.janelas > 0) abre(c.janelas, c.obedecem);
+  if (c.janelas > 0) abre(c.janelas, c.modo);
   if (HasFatalFailure()) return;
   mplib::defineedicao(c.e);
 
@@ -108,20 +107,23 @@ TEST_P(leitorreal, EveryWindowIsAskedToCloseAndTheMarkerIsCreated) {
   }
   ASSERT_TRUE(std::filesystem::exists(marcador));
   EXPECT_EQ(std::filesystem::file_size(marcador), 0u);
-  if (c.obedecem) {
-    EXPECT_LT(d, milliseconds(1000));
-    EXPECT_TRUE(leitores().empty());
-    const std::vector<int> p = pedidos();
-    ASSERT_EQ(p.size(), static_cast<std::size_t>(c.janelas));
-    for (int n : p) EXPECT_GE(n, 1);
-  } else {
-    EXPECT_GE(d, milliseconds(1000));
+  const std::string modo = c.modo;
+  const std::size_t teimosas = modo == "obedece" ? 0 : modo == "ignora" ? c.janelas : 1;
+  // The whole hand-off is bounded, however many windows ignore the request.
+  if (teimosas == 0) {
     EXPECT_LT(d, milliseconds(3000));
-    ASSERT_EQ(leitores().size(), 1u);
-    PostMessageA(leitores()[0], WM_APP, 0, 0);
-    const std::vector<int> p = pedidos();
-    ASSERT_EQ(p.size(), 1u);
-    EXPECT_GE(p[0], 1);
+  } else {
+    EXPECT_GE(d, milliseconds(3000));
+    EXPECT_LT(d, milliseconds(5000));
+  }
+  EXPECT_EQ(leitores().size(), teimosas) << "every window that goes is gone";
+  for (HWND h : leitores()) PostMessageA(h, WM_APP, 0, 0);
+  const std::vector<int> p = pedidos();
+  ASSERT_EQ(p.size(), static_cast<std::size_t>(c.janelas));
+  // Asked at a human pace: every half second at most, a few times in all.
+  for (int n : p) {
+    EXPECT_GE(n, 1);
+    EXPECT_LE(n, 8);
   }
   mplib::liberaleitor();
   EXPECT_FALSE(std::filesystem::exists(marcador));
@@ -129,11 +131,12 @@ TEST_P(leitorreal, EveryWindowIsAskedToCloseAndTheMarkerIsCreated) {
 
 INSTANTIATE_TEST_SUITE_P(
     Windows, leitorreal,
-    ::testing::Values(caso{"NoWindow", 0, true, edicao::zumbar},
-                      caso{"OneWindow", 1, true, edicao::zumbar},
-                      caso{"TwoWindows", 2, true, edicao::zumbar},
-                      caso{"OneWindowThatIgnoresTheRequest", 1, false, edicao::zumbar},
-                      caso{"EarlierEditionLeavesThemAlone", 2, true, edicao::zumbarino}),
+    ::testing::Values(caso{"NoWindow", 0, "obedece", edicao::zumbar},
+                      caso{"OneWindow", 1, "obedece", edicao::zumbar},
+                      caso{"TwoWindows", 2, "obedece", edicao::zumbar},
+                      caso{"OneWindowThatIgnoresTheRequest", 1, "ignora", edicao::zumbar},
+                      caso{"ThreeWindowsTheFirstIgnores", 3, "primeiraignora", edicao::zumbar},
+                      caso{"EarlierEditionLeavesThemAlone", 2, "obedece", edicao::zumbarino}),
     [](const auto& i) { return std::string(i.param.titulo); });
 
 TEST(LeitorWindows, TheMarkerIsOnDriveC) {

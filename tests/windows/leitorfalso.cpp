@@ -1,11 +1,14 @@
 // Test helper for the Windows build: stands in for the speech environment's screen reader with
 // real top-level windows titled "monitvox", and closes a window of the game by its title.
 //
-//   leitorfalso abre N obedece|ignora   opens N windows; prints "pronto" once they exist; when the
-//                                   last one is gone, or on WM_APP (ignora), prints the close
-//                                   requests each window received and ends
+//   leitorfalso abre N obedece|ignora|primeiraignora
+//                                   opens N windows (with primeiraignora only the first ignores
+//                                   the close request); prints "pronto" once they exist; when the
+//                                   last one is gone, or on WM_APP, prints the close requests each
+//                                   window received and ends
 //   leitorfalso fecha TITULO        posts a close request to every visible top-level window
 //                                   whose title starts so; prints how many
+//   leitorfalso lista               prints the title of every visible top-level window
 
 #include <windows.h>
 
@@ -17,7 +20,7 @@
 
 namespace {
 
-bool obedece = true;
+std::string modo = "obedece";
 int abertas = 0;
 std::vector<int> pedidos;
 
@@ -26,7 +29,7 @@ LRESULT CALLBACK trata(HWND h, UINT m, WPARAM w, LPARAM l) {
   switch (m) {
     case WM_CLOSE:
       ++pedidos[i];
-      if (obedece) DestroyWindow(h);
+      if (modo == "obedece" || (modo == "primeiraignora" && i > 0)) DestroyWindow(h);
       return 0;
     case WM_APP:
       PostQuitMessage(0);
@@ -87,14 +90,27 @@ int fecha(const char* titulo) {
   return b.achadas > 0 ? 0 : 1;
 }
 
+BOOL CALLBACK mostra(HWND h, LPARAM) {
+  char t[256] = {};
+  GetWindowTextA(h, t, sizeof t);
+  if (IsWindowVisible(h) && t[0]) std::printf("%s\n", t);
+  return TRUE;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "abre") == 0) {
-    obedece = std::strcmp(argv[3], "ignora") != 0;
+    modo = argv[3];
     return abre(std::atoi(argv[2]));
   }
   if (argc == 3 && std::strcmp(argv[1], "fecha") == 0) return fecha(argv[2]);
-  std::fprintf(stderr, "usage: leitorfalso abre N obedece|ignora | leitorfalso fecha TITLE\n");
+  if (argc == 2 && std::strcmp(argv[1], "lista") == 0) {
+    EnumWindows(mostra, 0);
+    std::fflush(stdout);
+    return 0;
+  }
+  std::fprintf(stderr,
+               "usage: leitorfalso abre N obedece|ignora|primeiraignora | fecha TITLE | lista\n");
   return 2;
 }
