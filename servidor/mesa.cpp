@@ -3,6 +3,8 @@
 #include <QJsonArray>
 #include <QRandomGenerator>
 
+#include <algorithm>
+
 namespace servidor {
 
 namespace {
@@ -18,6 +20,9 @@ QJsonArray pedras(const std::vector<pedra>& v) {
   for (const pedra& p : v) a.append(protocolo::escreve(p));
   return a;
 }
+
+// A pair's two seats, the lower first.
+QJsonArray dupla(int a, int b) { return QJsonArray{std::min(a, b), std::max(a, b)}; }
 
 QString laid(int a, int b) { return QStringLiteral("%1-%2").arg(a).arg(b); }
 
@@ -221,8 +226,6 @@ void mesa::arruma(int a, const protocolo::pedido& p) {
   if (a != criador_) return recusa(a, falha("criador", "only the one who made the table may"), p);
   if (partida_ && !partida_->partidaacabou())
     return recusa(a, falha("comecou", "the match is being played"), p);
-  if (p.duplas && !partida::jogaduplas())
-    return recusa(a, falha("duplas", "this server does not play pairs yet"), p);
   for (int s = p.jogadores + 1; s <= 4; ++s)
     if (assento(s).q == quem::pessoa && !assento(s).saiu)
       return recusa(a, falha("lotada", "someone sits in a seat beyond that number of players"), p);
@@ -319,6 +322,7 @@ void mesa::anda() {
                       {"resultado", f.resultado}, {"assento", f.assento},
                       {"ganhos", f.ganhos},       {"pontos", numeros(partida_->pontos())},
                       {"placar", f.linha}};
+        if (f.parceiro) o.insert("dupla", dupla(f.assento, f.parceiro));
         if (f.resultado == QLatin1String("bateu")) o.insert("ultima", f.ultima);
         else o.insert("somas", numeros(f.somas));
         atodos(o);
@@ -340,7 +344,7 @@ void mesa::anda() {
                   {"vencedor", v},
                   {"pontos", numeros(partida_->pontos())},
                   {"placar", QJsonArray::fromStringList(partida_->placar())}};
-    if (duplas_) o.insert("dupla", QJsonArray{(v - 1) % 2 + 1, (v - 1) % 2 + 3});
+    if (const int p = partida_->parceiro(v)) o.insert("dupla", dupla(v, p));
     atodos(o);
     mandalugares();
   }

@@ -1,5 +1,7 @@
 #include "partida.h"
 
+#include <algorithm>
+
 #include "escolha.h"
 #include "regras.h"
 
@@ -42,7 +44,8 @@ protocolo::erro erroderecusa(regras::recusa r) {
 partida::partida(int jogadores, bool duplas, const QStringList& nomes, quint64 semente)
     : e_(std::make_unique<estado>(estado{jogadores, duplas, nomes,
                                          regras::sementes(static_cast<std::uint32_t>(semente)),
-                                         regras::partida(jogadores), {}, {}, false, {}, {}})) {
+                                         regras::partida(jogadores, duplas), {}, {}, false,
+                                         {}, {}})) {
   e_->placar.append(QStringLiteral("** Inicio do jogo **"));
 }
 
@@ -173,6 +176,7 @@ void partida::fecha() {
   fimderodada& f = e_->f;
   f = {};
   f.assento = r.vencedor();
+  f.parceiro = parceiro(f.assento);
   f.ganhos = r.ganho();
   const QString nome = e_->nomes.value(f.assento - 1);
   switch (r.estado()) {
@@ -197,20 +201,34 @@ void partida::fecha() {
     for (int s = 1; s <= e_->jogadores; ++s) f.somas.push_back(r.somamao(s));
   e_->m.marca(r);
   e_->marcada = true;
+  if (f.parceiro) {
+    const int n = e_->m.pontosdoassento(f.assento);
+    f.linha += QStringLiteral(" %1 tem %2 %3.")
+                   .arg(dupla(f.assento))
+                   .arg(n)
+                   .arg(n == 1 ? QStringLiteral("ponto") : QStringLiteral("pontos"));
+  }
   e_->placar.append(f.linha);
   if (e_->m.acabou()) {
-    const QString nomevencedor = e_->nomes.value(f.assento - 1);
-    e_->placar.append(QStringLiteral("** %1 Venceu a partida. **").arg(nomevencedor));
+    const QString quem = f.parceiro ? dupla(f.assento) : e_->nomes.value(f.assento - 1);
+    e_->placar.append(QStringLiteral("** %1 Venceu a partida. **").arg(quem));
   }
 }
+
+// The seat nearer seat 1 is named first, so a pair always reads the same.
+QString partida::dupla(int assento) const {
+  const int a = std::min(assento, parceiro(assento)), b = std::max(assento, parceiro(assento));
+  return QStringLiteral("A dupla de %1 e %2").arg(e_->nomes.value(a - 1), e_->nomes.value(b - 1));
+}
+
+int partida::parceiro(int assento) const { return e_->m.parceiro(assento); }
 
 bool partida::rodadaacabou() const { return e_->r.acabou(); }
 fimderodada partida::fim() const { return e_->f; }
 bool partida::partidaacabou() const { return e_->m.acabou(); }
 
 int partida::vencedor() const {
-  // The side that reached the points; with one seat per side the seat itself. The seat whose
-  // round won the match is the one named in the log.
+  // The seat whose round won the match; in pairs its partner won with it.
   return e_->f.assento;
 }
 

@@ -27,6 +27,7 @@ struct jogada {
 struct fimderodada {
   QString resultado;  // "bateu", "pontos" or "anulada"
   int assento = 0;
+  int parceiro = 0;  // in pairs, the winner's partner, who scores with it; 0 otherwise
   int ganhos = 0;
   QString ultima;
   std::vector<int> somas;
@@ -40,8 +41,6 @@ class partida {
   partida(int jogadores, bool duplas, const QStringList& nomes, quint64 semente);
   ~partida();
 
-  // Whether the rules library scores pairs yet; until it does, tables in pairs are refused.
-  static bool jogaduplas() { return false; }
   partida(const partida&) = delete;
   partida& operator=(const partida&) = delete;
 
@@ -69,9 +68,12 @@ class partida {
   fimderodada fim() const;  // valid once rodadaacabou()
   bool partidaacabou() const;
   int vencedor() const;
+  // The seat facing this one in pairs, as the rules pair them; 0 without pairs.
+  int parceiro(int assento) const;
 
  private:
   void fecha();
+  QString dupla(int assento) const;
   struct estado;
   std::unique_ptr<estado> e_;
 };

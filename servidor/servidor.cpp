@@ -199,8 +199,6 @@ void servidor::atende(conexao* c, const protocolo::pedido& p) {
   if (p.t == tipo::cria || p.t == tipo::entra || p.t == tipo::volta) {
     if (sentado) return recusa(c, {"sentado", QStringLiteral("already seated at a table")}, t, p.id);
     if (p.t == tipo::cria) {
-      if (p.duplas && !partida::jogaduplas())
-        return recusa(c, {"duplas", QStringLiteral("this server does not play pairs yet")}, t, p.id);
       if (mesas_.size() >= static_cast<size_t>(l_.mesas))
         return recusa(c, {"cheio", QStringLiteral("the server holds all the tables it may")}, t,
                       p.id);

@@ -2,6 +2,9 @@
 
 #include <QJsonDocument>
 
+#include <algorithm>
+#include <array>
+
 #include <gtest/gtest.h>
 
 #include "apoio.h"
@@ -226,10 +229,10 @@ TEST(Partidas, SeatsAndNamesAreCheckedWhenJoining) {
     return c.espera("erro").value("erro").toString().toStdString();
   };
   cliente& b = s.novo();
-  // Pairs wait for the rules library to score them.
-  EXPECT_EQ(erro(b, {{"tipo", "cria"}, {"nome", "quati"}, {"jogadores", 4}, {"duplas", true}}),
+  // Pairs take four players.
+  EXPECT_EQ(erro(b, {{"tipo", "cria"}, {"nome", "quati"}, {"jogadores", 3}, {"duplas", true}}),
             "duplas");
-  EXPECT_EQ(erro(a, {{"tipo", "arruma"}, {"jogadores", 4}, {"duplas", true}}), "duplas");
+  EXPECT_EQ(erro(a, {{"tipo", "arruma"}, {"jogadores", 2}, {"duplas", true}}), "duplas");
   EXPECT_EQ(erro(b, {{"tipo", "entra"}, {"codigo", "00000"}, {"nome", "quati"}}), "mesa");
   EXPECT_EQ(erro(b, {{"tipo", "entra"}, {"codigo", codigo}, {"nome", "bambu"}}), "nome");
   EXPECT_EQ(erro(b, {{"tipo", "entra"}, {"codigo", codigo}, {"nome", "quati"}, {"assento", 1}}),
@@ -309,5 +312,102 @@ TEST(Partidas, APersonWhoLeavesIsReplacedForGoodAndTheTicketStopsWorking) {
   EXPECT_EQ(c.espera("erro").value("erro").toString(), "mesa");
   EXPECT_EQ(a.erros, 0);
 }
+
+}  // namespace
+
+namespace {
+
+// A whole match in pairs, seats 1 and 3 against 2 and 4, with two people who are partners or
+// opponents and computers in the other seats. Every person hears one score per pair: both
+// partners show it, it only grows, by what the round's winner won for its pair, and the match
+// ends with the round that takes a pair to 4.
+class Duplas : public testing::TestWithParam<int> {};
+
+TEST_P(Duplas, APairScoresTogetherAndWinsAtFourPoints) {
+  const int segundo = GetParam();  // the second person's seat: 3 is the first one's partner
+  sala s;
+  cliente& a = s.novo();
+  a.automatico = true;
+  ASSERT_EQ(a.cria("bambu", 4, true).value("assento").toInt(), 1);
+  cliente& b = s.novo();
+  b.automatico = true;
+  b.manda({{"tipo", "entra"}, {"codigo", a.codigo}, {"nome", "dardo"}, {"assento", segundo}});
+  ASSERT_EQ(b.espera("sentado").value("assento").toInt(), segundo);
+  EXPECT_TRUE(a.todas("lugares").back().value("duplas").toBool());
+  a.manda({{"tipo", "comeca"}});
+  ASSERT_TRUE(teste::ate([&] { return a.acabou && b.acabou; }, 30000));
+  const std::vector<cliente*> pessoas{&a, &b};
+  confere(pessoas, 4);
+
+  const QJsonArray assentos = a.todas("lugares").back().value("assentos").toArray();
+  ASSERT_EQ(assentos.size(), 4);
+  auto nome = [&](int a) { return assentos[a - 1].toObject().value("nome").toString(); };
+  EXPECT_EQ(nome(segundo), "dardo");
+
+  // Both people heard the same rounds end the same way.
+  const auto rodadas = a.todas("fim_rodada");
+  ASSERT_EQ(b.todas("fim_rodada"), rodadas);
+  const auto fins = a.todas("fim_partida");
+  ASSERT_EQ(b.todas("fim_partida"), fins);
+  ASSERT_EQ(fins.size(), 1u);
+
+  auto pares = [](const QJsonArray& pontos) {
+    EXPECT_EQ(pontos.size(), 4);
+    EXPECT_EQ(pontos.at(0).toInt(), pontos.at(2).toInt()) << "seats 1 and 3 are one pair";
+    EXPECT_EQ(pontos.at(1).toInt(), pontos.at(3).toInt()) << "seats 2 and 4 are one pair";
+    return std::array<int, 2>{pontos.at(0).toInt(), pontos.at(1).toInt()};
+  };
+  std::array<int, 2> antes{0, 0};
+  for (size_t i = 0; i < rodadas.size(); ++i) {
+    const QJsonObject& r = rodadas[i];
+    const std::array<int, 2> agora = pares(r.value("pontos").toArray());
+    const int w = r.value("assento").toInt();
+    const QString resultado = r.value("resultado").toString();
+    std::array<int, 2> esperado = antes;
+    if (resultado == "anulada") {
+      EXPECT_EQ(w, 0);
+      EXPECT_FALSE(r.contains("dupla"));
+    } else {
+      ASSERT_GE(w, 1);
+      ASSERT_LE(w, 4);
+      const int parceiro = (w + 1) % 4 + 1;
+      EXPECT_EQ(r.value("dupla").toArray(),
+                (QJsonArray{std::min(w, parceiro), std::max(w, parceiro)}));
+      esperado[static_cast<size_t>((w - 1) % 2)] += r.value("ganhos").toInt();
+      // The log names the pair with its points.
+      const QString linha = r.value("placar").toString();
+      EXPECT_TRUE(linha.startsWith(nome(w) + " ")) << linha.toStdString();
+      const QString dupla = QStringLiteral("A dupla de %1 e %2 tem ")
+                                .arg(nome(std::min(w, parceiro)), nome(std::max(w, parceiro)));
+      EXPECT_TRUE(linha.contains(dupla)) << linha.toStdString();
+    }
+    EXPECT_EQ(agora, esperado) << "round " << i + 1;
+    const bool ultima = i + 1 == rodadas.size();
+    EXPECT_EQ(std::max(agora[0], agora[1]) >= 4, ultima) << "round " << i + 1;
+    antes = agora;
+  }
+  // Each round began with the points the last one left.
+  for (cliente* c : pessoas) {
+    const auto comecos = c->todas("rodada");
+    ASSERT_EQ(comecos.size(), rodadas.size());
+    for (size_t i = 1; i < comecos.size(); ++i)
+      EXPECT_EQ(comecos[i].value("pontos"), rodadas[i - 1].value("pontos"));
+  }
+
+  const QJsonObject& fim = fins[0];
+  EXPECT_EQ(fim.value("pontos"), rodadas.back().value("pontos"));
+  const int v = fim.value("vencedor").toInt();
+  EXPECT_EQ(v, rodadas.back().value("assento").toInt());
+  const int lado = (v - 1) % 2;
+  EXPECT_GE(antes[static_cast<size_t>(lado)], 4);
+  EXPECT_LT(antes[static_cast<size_t>(1 - lado)], 4);
+  const QJsonArray dupla = fim.value("dupla").toArray();
+  EXPECT_EQ(dupla, (QJsonArray{lado + 1, lado + 3}));
+  EXPECT_EQ(fim.value("placar").toArray().last().toString(),
+            QStringLiteral("** A dupla de %1 e %2 Venceu a partida. **")
+                .arg(nome(lado + 1), nome(lado + 3)));
+}
+
+INSTANTIATE_TEST_SUITE_P(servidor, Duplas, testing::Values(3, 2));
 
 }  // namespace
