@@ -105,8 +105,12 @@ TEST(torneio, BancadaMedeAsDuasManeiras) {
     ASSERT_TRUE(m.hasMatch()) << l.toStdString();
     EXPECT_GT(m.captured(2).toDouble(), 0);
     EXPECT_GT(m.captured(3).toDouble(), 0);
-    EXPECT_NEAR(m.captured(4).toDouble(), m.captured(2).toDouble() / m.captured(3).toDouble(),
-                0.05 + 0.001 * m.captured(4).toDouble());
+    // The rates are printed whole and the ratio to a tenth: a slow build prints small rates,
+    // whose rounding alone moves their quotient by more than a tenth.
+    const double regras = m.captured(2).toDouble(), mesa = m.captured(3).toDouble();
+    const double razao = regras / mesa;
+    EXPECT_NEAR(m.captured(4).toDouble(), razao,
+                0.05 + razao * (0.5 / regras + 0.5 / mesa) + 0.001 * razao);
   }
   EXPECT_EQ(roda({"--bancada", "0"}).codigo, 2);
   EXPECT_EQ(roda({"--bancada", "10", "20"}).codigo, 2);
