@@ -364,7 +364,8 @@ void inicia(const std::vector<mplib::som>& sons) {
     e.pcm = static_cast<Uint8*>(SDL_malloc(n > 0 ? n : 1));
     Uint32 pos = 0;
     for (Mix_Chunk* c : clipes) {
-      if (e.pcm) std::memcpy(e.pcm + pos, c->abuf, c->alen);
+      // An empty clip may have no buffer at all, and memcpy takes none even for no bytes.
+      if (e.pcm && c->alen > 0) std::memcpy(e.pcm + pos, c->abuf, c->alen);
       pos += c->alen;
       Mix_FreeChunk(c);
     }
