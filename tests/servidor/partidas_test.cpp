@@ -102,7 +102,13 @@ TEST(Partidas, APersonWhoDropsIsPlayedByTheComputerAndComesBack) {
   ASSERT_TRUE(teste::ate([&] { return b.lance >= 1; }));
   b.jogaum();  // the opening may have left the turn to B before it played by itself
   // A holds the match at its own turn, so it cannot end while B is away.
-  ASSERT_TRUE(teste::ate([&] { return a.lance >= 1 && a.vez == 1; }));
+  // Where it stood, should the turn never come round to A (seen once or twice under load).
+  ASSERT_TRUE(teste::ate([&] { return a.lance >= 1 && a.vez == 1; }, 30000))
+      << "A: move " << a.lance << ", turn " << a.vez << "; B: move " << b.lance << ", turn "
+      << b.vez << ", seat " << b.assento << ", errors " << b.erros << "; last to B: "
+      << QJsonDocument(b.recebidas.empty() ? QJsonObject{} : b.recebidas.back())
+             .toJson(QJsonDocument::Compact)
+             .toStdString();
   const QString codigo = b.codigo;
   const QString bilhete = b.bilhete;
   b.automatico = false;
