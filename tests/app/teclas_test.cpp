@@ -332,13 +332,17 @@ TEST_P(Teclas, ReportKeysPressedWhileTheComputersAnswerAnEndChoiceAreAnswered) {
   ASSERT_TRUE(roteiro::ate([] { return mplib::calado(); }));
   struct caso {
     Qt::Key tecla;
-    const char* resposta;  // the report's first clip
+    // The report's first clips: "bambu" alone also begins the human's own move, which a slow
+    // machine may queue between two of the keys.
+    strings resposta;
   };
-  const std::vector<caso> casos = {{Qt::Key_F1, "namesaha.wav"}, {Qt::Key_F5, "bambu.wav"},
-                                   {Qt::Key_F6, "bambu.wav"}, {Qt::Key_6, nullptr}};
+  const std::vector<caso> casos = {{Qt::Key_F1, {"namesaha.wav"}},
+                                   {Qt::Key_F5, {"bambu.wav", "tem.wav"}},
+                                   {Qt::Key_F6, {"bambu.wav", "tem.wav"}},
+                                   {Qt::Key_6, {}}};
   std::size_t proxima = 0;
   std::vector<std::size_t> desde;  // the queue's length as each key was pressed
-  strings respostas;               // what each key must queue
+  std::vector<strings> respostas;  // what each key must queue
   QTimer teclas;
   QObject::connect(&teclas, &QTimer::timeout, &j, [&] {
     // Only inside the move: the list is gone and the hand has not been prompted yet.
@@ -347,8 +351,9 @@ TEST_P(Teclas, ReportKeysPressedWhileTheComputersAnswerAnEndChoiceAreAnswered) {
       return;
     desde.push_back(mplib::enfileirados().size());
     const caso& c = casos[proxima++];
-    respostas.push_back(c.resposta ? c.resposta
-                                   : nomes::clipcontagem(j.dom->jogador[1]->contajogadas(6)));
+    respostas.push_back(!c.resposta.empty()
+                            ? c.resposta
+                            : strings{nomes::clipcontagem(j.dom->jogador[1]->contajogadas(6))});
     const Qt::Key k = c.tecla;
     const QString texto = k == Qt::Key_6 ? QStringLiteral("6") : QString();
     qt_handleKeyEvent(j.windowHandle(), QEvent::KeyPress, k, Qt::NoModifier, texto);
@@ -368,7 +373,13 @@ TEST_P(Teclas, ReportKeysPressedWhileTheComputersAnswerAnEndChoiceAreAnswered) {
     const std::size_t ate = i + 1 < desde.size() ? desde[i + 1] : fila.size();
     const strings depois(fila.begin() + static_cast<long>(desde[i]),
                          fila.begin() + static_cast<long>(ate));
-    EXPECT_EQ(conta(depois, respostas[i]), 1) << roteiro::junta(fila);
+    long vezes = 0;
+    const strings& r = respostas[i];
+    for (auto it = depois.begin(); (it = std::search(it, depois.end(), r.begin(), r.end())) !=
+                                   depois.end();
+         ++it)
+      ++vezes;
+    EXPECT_EQ(vezes, 1) << roteiro::junta(fila);
   }
 }
 
