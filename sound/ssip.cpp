@@ -79,16 +79,7 @@ bool servicofala::disponivel() {
 
 void servicofala::conecta() {
   primeira_ = e_ == estado::nunca;
-  ++geracao_;
-  if (s_) {
-    s_->disconnect(this);
-    s_->abort();
-    s_->deleteLater();
-    s_ = nullptr;
-  }
-  fila_.clear();
-  esperando_ = false;
-  esperado_.clear();
+  largasocket();
   entrada_.clear();
   linhas_.clear();
   abriu_ = relogio::now();
@@ -131,6 +122,21 @@ void servicofala::conecta() {
     abresocket(caminho);
 }
 
+void servicofala::largasocket() {
+  // A late signal of the old socket finds another generation and is ignored.
+  ++geracao_;
+  esperado_.clear();
+  if (s_) {
+    s_->disconnect(this);
+    s_->abort();
+    // It may be the socket whose signal is running now.
+    s_->deleteLater();
+    s_ = nullptr;
+  }
+  fila_.clear();
+  esperando_ = false;
+}
+
 void servicofala::abresocket(const QString& caminho) {
   esperado_.clear();
   s_ = new QLocalSocket;
@@ -169,16 +175,7 @@ void servicofala::abresocket(const QString& caminho) {
 
 void servicofala::perde(const char* motivo, bool ausente) {
   if (e_ == estado::perdida) return;
-  ++geracao_;
-  esperado_.clear();
-  if (s_) {
-    s_->disconnect(this);
-    s_->abort();
-    s_->deleteLater();
-    s_ = nullptr;
-  }
-  fila_.clear();
-  esperando_ = false;
+  largasocket();
   // A service started again numbers its messages from 1 again.
   for (auto& [n, f] : frases_) {
     if (f.s == situacao::falando) f.s = situacao::perdida;

@@ -66,6 +66,8 @@ class servicofala : public QObject {
   };
 
   void conecta();
+  // Drops the socket and whatever was queued for it; nothing of it is heard from again.
+  void largasocket();
   void abresocket(const QString& caminho);
   // ausente: nothing listens at the address (the connection was refused).
   void perde(const char* motivo, bool ausente = false);
