@@ -245,7 +245,7 @@ TEST_P(Acesso, ListasNomeadasPelaPergunta) {
   TForm1 f(GetParam(), std::move(a));
   f.show();
   ASSERT_TRUE(roteiro::ativa(&f));
-  ASSERT_TRUE(roteiro::ate([&] { return f.label1->text() == "Quantos jogadores?"; }));
+  ASSERT_TRUE(roteiro::ate(roteiro::perguntasoou));
   EXPECT_EQ(nome(f.lstnum), "Quantos jogadores?");
   EXPECT_EQ(de(f.lstnum)->role(), QAccessible::List);
   // The label is the list's buddy, so its relation points at the list shown.

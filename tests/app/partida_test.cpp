@@ -441,9 +441,7 @@ TEST(Partida, FecharOJogoEncerraOPrograma) {
     if (a == p.Form1.get() && enters < 3) {
       // The number (two), then two names.
       // Only once the question has sounded: a key before it is typed ahead and dropped.
-      const strings ouvido = mplib::iniciados();
-      if (enters == 0 && std::find(ouvido.begin(), ouvido.end(), "inic1.wav") == ouvido.end())
-        return;
+      if (enters == 0 && !roteiro::perguntasoou()) return;
       ++enters;
       roteiro::tecla(a, Qt::Key_Return);
     } else if (a == p.frmjogo.get() && p.frmjogo->dom->suavez && !fechou) {

@@ -71,6 +71,8 @@ std::vector<std::string> enfileirados(std::size_t desde) {
   return {v.begin() + static_cast<long>(desde), v.end()};
 }
 
+bool perguntasoou() { return emordem(mplib::iniciados(), {"inic1.wav"}); }
+
 bool emordem(const std::vector<std::string>& todos, const std::vector<std::string>& seq) {
   std::size_t i = 0;
   for (const auto& s : todos)

@@ -34,6 +34,10 @@ void tecla(QWidget* w, int key, Qt::KeyboardModifiers m = Qt::NoModifier);
 std::vector<std::string> ouvidos(std::size_t desde = 0);
 std::vector<std::string> enfileirados(std::size_t desde = 0);
 
+// Whether the first question, "Quantos jogadores?", has begun to sound: its clip inic1.wav has
+// started, as the journal tells. A key typed before that is rightly dropped as typed ahead.
+bool perguntasoou();
+
 // Whether seq appears in todos in this order, not necessarily next to each other.
 bool emordem(const std::vector<std::string>& todos, const std::vector<std::string>& seq);
 

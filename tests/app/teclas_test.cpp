@@ -432,7 +432,7 @@ TEST_P(Teclas, WithAScreenReaderTheKeypadEnterPlaysNothingAndAnswersNothing) {
   TForm1 f(GetParam(), std::move(a));
   f.show();
   ASSERT_TRUE(roteiro::ativa(&f));
-  ASSERT_TRUE(roteiro::ate([&] { return f.label1->text() == "Quantos jogadores?"; }));
+  ASSERT_TRUE(roteiro::ate(roteiro::perguntasoou));
   roteiro::ate([] { return mplib::calado(); });
   enter(&f, true);
   EXPECT_EQ(f.label1->text().toStdString(), "Quantos jogadores?") << "the keypad Enter answered";

@@ -148,7 +148,7 @@ TEST_F(Escala2, NameListScrollsToEveryName) {
   TForm1 f(edicao::zumbar, std::move(a));
   f.show();
   ASSERT_TRUE(roteiro::ativa(&f));
-  ASSERT_TRUE(roteiro::ate([&] { return f.label1->text() == "Quantos jogadores?"; }));
+  ASSERT_TRUE(roteiro::ate(roteiro::perguntasoou));
   roteiro::tecla(&f, Qt::Key_Return);
   ASSERT_TRUE(f.lstjog->isVisible());
   // Keys typed before the question began do not answer it: walk the names once it is heard.
