@@ -6,29 +6,17 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDir>
-#include <QFile>
 #include <QLabel>
-#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QTextEdit>
 
-#include "apoio.h"
-#include "historico.h"
 #include "lista.h"
-#include "mplib.h"
 #include "pedradomino.h"
 #include "pedras.h"
 #include "pessdomino.h"
-#include "roteiro.h"
-#include "udom.h"
-#include "udom2.h"
-#include "uscore.h"
-#include "usec.h"
+#include "tela.h"
 
 namespace {
 
@@ -39,50 +27,24 @@ int margens(const QWidget* l) {
          l->fontMetrics().averageCharWidth();
 }
 
-class Escala2 : public ::testing::Test {
+class Escala2 : public TelaDupla {
  protected:
-  void SetUp() override {
-    roteiro::preparasom(edicao::zumbar, clipes.caminho("calaboca.$$$"));
-    QScreen* s = QGuiApplication::primaryScreen();
-    ASSERT_DOUBLE_EQ(s->devicePixelRatio(), 2.0);
-    ASSERT_EQ(s->geometry().size(), QSize(683, 384));
-  }
-  void TearDown() override { mplib::reinicia(); }
-
-  // The window's frame on the free area of its screen.
-  static void natela(QWidget* w) {
-    const QRect livre = w->screen()->availableGeometry();
-    EXPECT_TRUE(livre.contains(w->frameGeometry()))
-        << qPrintable(w->objectName()) << " frame " << w->frameGeometry().x() << ","
-        << w->frameGeometry().y() << " " << w->frameGeometry().width() << "x"
-        << w->frameGeometry().height();
-  }
   // The whole of c shows in the viewport of the scroll area r.
   static bool mostra(const QScrollArea* r, const QWidget* c) {
     const QRect g(c->mapTo(r->viewport(), QPoint(0, 0)), c->size());
     return r->viewport()->rect().contains(g);
   }
-
-  apoio::pastaclipes clipes{5};
 };
 
 TEST_F(Escala2, EveryWindowLiesWholeOnTheScreen) {
-  ambiente a;
-  a.encerra = [] {};
-  TForm1 f1(edicao::zumbar, std::move(a));
-  Tfrmjogo j(edicao::zumbar);
-  j.Tag = 1;
-  TForm2 f2(edicao::zumbar);
-  TForm3 f3;
-  for (QWidget* w : std::initializer_list<QWidget*>{&f1, &j, &f2, &f3, historico::janela()}) {
+  janelas js;
+  auto& [f1, j, f2, f3] = js;
+  for (QWidget* w : js.todas()) {
     SCOPED_TRACE(qPrintable(w->objectName()));
     w->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
     natela(w);
-    const QRect g = w->geometry();
-    RecordProperty(w->objectName().toStdString(),
-                   std::to_string(g.width()) + "x" + std::to_string(g.height()) + " at " +
-                       std::to_string(g.x()) + "," + std::to_string(g.y()));
+    anota(w);
     w->hide();
   }
   // The small windows keep their size; the game window gives up height to the screen and
@@ -143,9 +105,7 @@ TEST_F(Escala2, GameWindowScrollsToTheFocus) {
 }
 
 TEST_F(Escala2, NameListScrollsToEveryName) {
-  ambiente a;
-  a.encerra = [] {};
-  TForm1 f(edicao::zumbar, std::move(a));
+  TForm1 f(edicao::zumbar, semencerrar());
   f.show();
   ASSERT_TRUE(roteiro::ativa(&f));
   ASSERT_TRUE(roteiro::ate(roteiro::perguntasoou));
