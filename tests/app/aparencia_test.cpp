@@ -5,42 +5,24 @@
 
 #include <QPushButton>
 #include <QString>
-#include <QScreen>
 #include <QTest>
 #include <algorithm>
-#include <cmath>
 #include <map>
 #include <string>
 
 #include "apoio.h"
 #include "lista.h"
 #include "mplib.h"
+#include "pixels.h"
 #include "roteiro.h"
 #include "uscore.h"
 #include "usec.h"
 
 namespace {
 
-double luminancia(QRgb c) {
-  const auto linear = [](int v) {
-    const double s = v / 255.0;
-    return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-  };
-  return 0.2126 * linear(qRed(c)) + 0.7152 * linear(qGreen(c)) + 0.0722 * linear(qBlue(c));
-}
-
-double contraste(QRgb a, QRgb b) {
-  const double la = luminancia(a), lb = luminancia(b);
-  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-// What the screen shows of a widget, at the screen's own pixels.
-QImage natela(QWidget* w) {
-  const qreal r = w->devicePixelRatioF();
-  const QPoint o = w->mapTo(w->window(), QPoint(0, 0));
-  const QImage tela = w->screen()->grabWindow(w->window()->winId()).toImage();
-  return tela.copy(QRect(o * r, w->size() * r));
-}
+using apoio::contraste;
+using apoio::luminancia;
+using apoio::natela;
 
 class Aparencia : public ::testing::Test {
  protected:
@@ -73,12 +55,9 @@ TEST_F(Aparencia, FocusedButtonShowsTheTilesYellowRing) {
     const QImage im = natela(c.botao);
     const int w = im.width(), h = im.height();
     const QRgb preto = qRgb(0, 0, 0), amarelo = qRgb(255, 255, 0);
-    const auto anel = [&](int x, int y) {
-      return std::min({x, y, w - 1 - x, h - 1 - y});
-    };
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) {
-        const int d = anel(x, y);
+        const int d = apoio::borda(im.rect(), {x, y});
         if (d > 3) continue;
         const QRgb esperado = d == 1 || d == 2 ? amarelo : preto;
         ASSERT_EQ(im.pixel(x, y) & 0xffffff, esperado & 0xffffff) << x << "," << y;
@@ -89,9 +68,8 @@ TEST_F(Aparencia, FocusedButtonShowsTheTilesYellowRing) {
     RecordProperty(std::string(c.nome) + "_ring_on_black", std::to_string(contraste(amarelo, preto)));
     if (c.outro) {
       const QImage o = natela(c.outro);
-      for (int y = 0; y < o.height(); ++y)
-        for (int x = 0; x < o.width(); ++x)
-          ASSERT_NE(o.pixel(x, y) & 0xffffff, amarelo & 0xffffff) << "unfocused " << x << "," << y;
+      const std::optional<QPoint> p = apoio::amarelo(o, o.rect());
+      ASSERT_FALSE(p) << "unfocused " << p->x() << "," << p->y();
     }
   }
   f2.hide();

@@ -4,31 +4,19 @@
 #include <QImage>
 #include <QTest>
 #include <algorithm>
-#include <cmath>
+#include <optional>
 #include <string>
 
 #include "apoio.h"
 #include "apoiomesa.h"
 #include "pedras.h"
 #include "pessdomino.h"
+#include "pixels.h"
 
 namespace {
 
+using apoio::contraste;
 using apoiomesa::mesateste;
-
-// The relative luminance of a colour, from its sRGB channels.
-double luminancia(QRgb c) {
-  const auto linear = [](int v) {
-    const double s = v / 255.0;
-    return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-  };
-  return 0.2126 * linear(qRed(c)) + 0.7152 * linear(qGreen(c)) + 0.0722 * linear(qBlue(c));
-}
-
-double contraste(QRgb a, QRgb b) {
-  const double la = luminancia(a), lb = luminancia(b);
-  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
 
 TEST(Contraste, KnownPairs) {
   EXPECT_NEAR(contraste(qRgb(255, 255, 255), qRgb(0, 0, 0)), 21.0, 1e-9);
@@ -68,9 +56,7 @@ TEST_P(Marca, RingAllRoundAndClearOfWhatSurroundsIt) {
   const QImage im = d->grab().toImage();
   const QRect r(t->mapTo(d, QPoint(0, 0)), t->size());
   ASSERT_TRUE(QRect(QPoint(0, 0), im.size()).contains(r.adjusted(-1, -1, 1, 1)));
-  const auto borda = [&](QPoint p) {
-    return std::min({p.x() - r.left(), p.y() - r.top(), r.right() - p.x(), r.bottom() - p.y()});
-  };
+  const auto borda = [&](QPoint p) { return apoio::borda(r, p); };
   const QRgb amarelo = qRgb(255, 255, 0);
   int anel = 0, vizinhos = 0, fora = 0;
   double pior = 100;
@@ -109,10 +95,8 @@ TEST_P(Marca, RingAllRoundAndClearOfWhatSurroundsIt) {
   // The mark goes with the focus.
   (c.namao ? pedra(1, 3) : t == pedra(6, 6) ? pedra(6, 1) : pedra(6, 6))->setFocus();
   QCoreApplication::processEvents();
-  const QImage depois = d->grab().toImage();
-  for (int y = r.top(); y <= r.bottom(); ++y)
-    for (int x = r.left(); x <= r.right(); ++x)
-      ASSERT_NE(depois.pixel(x, y) & 0xffffff, amarelo & 0xffffff) << x - r.left() << "," << y - r.top();
+  const std::optional<QPoint> p = apoio::amarelo(d->grab().toImage(), r);
+  ASSERT_FALSE(p) << p->x() - r.left() << "," << p->y() - r.top();
 }
 
 INSTANTIATE_TEST_SUITE_P(Pedras, Marca,

@@ -6,13 +6,11 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPixmap>
-#include <QScreen>
 #include <QKeyEvent>
 #include <QTest>
 #include <QWidget>
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <memory>
 #include <set>
 #include <string>
@@ -21,6 +19,7 @@
 #include "apoio.h"
 #include "mplib.h"
 #include "pedras.h"
+#include "pixels.h"
 
 namespace {
 
@@ -114,9 +113,7 @@ std::vector<std::string> retrato(QWidget& w, QRgb tinta) { return comotexto(w.gr
 
 // What the screen shows of a tile, without painting it again.
 std::vector<std::string> natela(QWidget& w, QRgb tinta) {
-  const QPoint o = w.mapTo(w.window(), QPoint(0, 0));
-  const QImage tela = w.screen()->grabWindow(w.window()->winId()).toImage();
-  return comotexto(tela.copy(QRect(o, w.size())), tinta);
+  return comotexto(apoio::natela(&w), tinta);
 }
 
 std::string junta(const std::vector<std::string>& linhas) {
@@ -389,13 +386,6 @@ TEST_F(Foco, ANewerFocusCutsTheOlderReadOut) {
 // The focused tile's values are read from its ink: whatever the screen shows inside the yellow
 // ring that is not the black face must be one blue, and stand at least 4.5:1 on that black.
 TEST_F(Foco, FocusedInkIsABlueThatStandsOnTheBlackFace) {
-  const auto linear = [](int v) {
-    const double s = v / 255.0;
-    return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-  };
-  const auto luz = [&](QRgb c) {
-    return 0.2126 * linear(qRed(c)) + 0.7152 * linear(qGreen(c)) + 0.0722 * linear(qBlue(c));
-  };
   for (bool vertical : {true, false}) {
     SCOPED_TRACE(vertical ? "upright" : "lying");
     tpedradomino* t = cria(edicao::zumbar, 5, 6, 1, 10);
@@ -403,9 +393,7 @@ TEST_F(Foco, FocusedInkIsABlueThatStandsOnTheBlackFace) {
     mostra();
     t->setFocus();
     QCoreApplication::processEvents();
-    const QPoint o = t->mapTo(t->window(), QPoint(0, 0));
-    const QImage im =
-        t->screen()->grabWindow(t->window()->winId()).toImage().copy(QRect(o, t->size()));
+    const QImage im = apoio::natela(t);
     std::set<QRgb> tintas;
     int n = 0;
     for (int y = 3; y < im.height() - 3; ++y)
@@ -418,7 +406,7 @@ TEST_F(Foco, FocusedInkIsABlueThatStandsOnTheBlackFace) {
     ASSERT_EQ(tintas.size(), 1u);
     EXPECT_EQ(n, 18 + 11 * 32);  // the divider inside the ring, and eleven pips
     const QRgb c = *tintas.begin();
-    const double contraste = (luz(c) + 0.05) / (luz(qRgb(0, 0, 0)) + 0.05);
+    const double contraste = apoio::contraste(c, qRgb(0, 0, 0));
     EXPECT_GE(contraste, 4.5) << std::hex << c;
     // Still blue: blue is the strongest channel by far, and red the weakest.
     EXPECT_GE(qBlue(c) - qGreen(c), 96) << std::hex << c;
