@@ -21,6 +21,7 @@
 #include "pedradomino.h"
 #include "pedras.h"
 #include "pessdomino.h"
+#include "remota.h"
 #include "uscore.h"
 #include "usec.h"
 
@@ -127,9 +128,35 @@ bool Tfrmjogo::event(QEvent* e) {
   return QDialog::event(e);
 }
 
+void Tfrmjogo::remoto(int assento, std::function<void(const QJsonObject&)> envia) {
+  delete remota_;
+  remota_ = new tmesaremota(dom, assento, std::move(envia));
+  Tag = 0;  // the next showing plays the server's match
+  dom->OnPedeJogada = [this](tpedradomino* t, int ponta) { remota_->joga(t, ponta); };
+  remota_->OnVez = [this] {
+    if (!fechada_ && isVisible() && !lstqual->isVisible()) dom->jogador[1]->focamao();
+  };
+  remota_->OnFim = [this] {
+    // The end is heard whole before the window closes and the caller speaks again.
+    mplib::esperacalado();
+    resultado_ = 1;
+    QTimer::singleShot(0, this, [this] {
+      if (isVisible()) encerra(resultado_);
+    });
+  };
+}
+
+void Tfrmjogo::recebe(const QJsonObject& m) {
+  if (remota_) remota_->recebe(m);
+}
+
 void Tfrmjogo::FormActivate() {
   if (!isVisible() || fechada_) return;
   Tag = 1;
+  if (remota_) {
+    remota_->comeca();
+    return;
+  }
   emjogada_ = true;
   dom->novapartida();
   emjogada_ = false;
@@ -202,6 +229,11 @@ bool Tfrmjogo::FormKeyPress(QKeyEvent* e) {
   }
   if (ch != QLatin1Char('\r')) return false;
 
+  // At a server's table the turn is the server's to give, in both editions.
+  if (remota_ && !dom->suavez) {
+    remota_->foradavez();
+    return true;
+  }
   if (edicao_ == edicao::zumbar && !dom->suavez) return true;
   if (emjogada_) return true;
   auto* t = qobject_cast<tpedradomino*>(QApplication::focusWidget());
@@ -219,6 +251,10 @@ bool Tfrmjogo::FormKeyPress(QKeyEvent* e) {
 }
 
 void Tfrmjogo::jogada(int ponta) {
+  if (remota_) {
+    dom->jogahumano(ponta);  // sent; the server's answer lays it
+    return;
+  }
   emjogada_ = true;
   dom->jogahumano(ponta);
   dom->jogamaquinas();
@@ -330,6 +366,7 @@ void Tfrmjogo::FormCloseQuery() {
 void Tfrmjogo::encerra(int resultado) {
   if (fechando_) return;
   fechando_ = true;
+  if (remota_) remota_->para();
   FormCloseQuery();
   if (emjogada_) fechada_ = true;
   if (Form3 && Form3->isVisible()) Form3->hide();

@@ -5,10 +5,12 @@
 // re-entering the event loop, so any handler here may run inside another one's wait.
 
 #include <QDialog>
+#include <functional>
 
 #include "edicao.h"
 
 class QCheckBox;
+class QJsonObject;
 class QKeyEvent;
 class QPushButton;
 class QScrollArea;
@@ -18,6 +20,7 @@ class tguarda;
 class tdomino;
 class tlinhafala;
 class tlista;
+class tmesaremota;
 class tpedradomino;
 
 class Tfrmjogo : public QDialog {
@@ -45,6 +48,13 @@ class Tfrmjogo : public QDialog {
   bool KeyPreview = true;
 
   edicao ed() const { return edicao_; }
+
+  // A match at a server's table, heard from seat `assento`: the player's moves go out through envia; every server message is given to recebe in the order it came.
+  void remoto(int assento, std::function<void(const QJsonObject&)> envia);
+  void recebe(const QJsonObject& m);
+  // After remoto(): the match as the table plays it; the window closes by itself once the
+  // match's end has been said, with result 1, or 2 when the player closed it first.
+  tmesaremota* remota() const { return remota_; }
 
   void FormActivate();
   void FormCloseQuery();
@@ -75,6 +85,7 @@ class Tfrmjogo : public QDialog {
   void encerra(int resultado);
 
   edicao edicao_;
+  tmesaremota* remota_ = nullptr;
   tguarda* guarda_;  // keys typed before "qual ponta?" began do not choose the end
   int resultado_ = 0;      // the modal result once the match is over
   bool fechando_ = false;  // the close handler is running

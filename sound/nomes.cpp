@@ -35,6 +35,10 @@ const std::vector<std::string>& catalogo() {
         "jaaberto.wav"};
     // Four in pairs: the count list's answer, the pair in the reports, the winning pair.
     for (const char* n : {"duplas.wav", "dupla.wav", "vencedup.wav"}) c.push_back(n);
+    // A table at a server: a refused move, out of turn, the connection, another player away.
+    for (const char* n : {"rmpassa.wav", "rmvez.wav", "rmrecusa.wav", "rmerro.wav", "rmcaiu.wav",
+                          "rmvoltou.wav", "rmfora.wav", "rmvolta.wav"})
+      c.push_back(n);
     for (const auto& n : elenco()) c.push_back(clipnome(n));
     for (int v = 0; v <= 6; ++v) c.push_back(clipvalor(v));
     // "2n.wav", the first item of the player count list, is one of these.

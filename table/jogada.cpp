@@ -34,11 +34,13 @@ void tdomino::jogapedra(tpedradomino* t, int r) {
   ultima2 = t->valor2();
   jogador[t->dono]->npedras -= 1;
 
-  mplib::falarsempre("dom2.wav");
-  if (edicao_ == edicao::zumbarino)
-    mplib::esperafalando();
-  else
-    mplib::esperacalado();
+  if (!silencio_) {
+    mplib::falarsempre("dom2.wav");
+    if (edicao_ == edicao::zumbarino)
+      mplib::esperafalando();
+    else
+      mplib::esperacalado();
+  }
 
   for (int i = 1; i <= std::min(jogadores, 4); ++i) {
     tpessdomino* j = jogador[i];

@@ -35,6 +35,9 @@ class tdomino : public QWidget {
   // Tests and tools only: raised each time a tile has been laid and the chain and its ends are
   // complete again, the one moment inside a turn at which the invariants of confere() hold.
   std::function<void(tdomino*)> OnJogada;
+  // A table at a server: the human's move (the tile in focus, or none, and the end's value or
+  // -1) is handed here instead of being laid; the server's answer lays it.
+  std::function<void(tpedradomino*, int)> OnPedeJogada;
   bool suavez = false;
   QStringList placar;
   QScrollArea* mesa = nullptr;
@@ -119,6 +122,8 @@ class tdomino : public QWidget {
   std::deque<tpedradomino*> ordemmesa_;
   std::mt19937 gerador_;  // the scatter of the shuffle on the table area, a picture only
   regras::rodada regra_;
+  bool silencio_ = false;  // a table put back as it was: tiles laid without their knock
 
   friend class tdominoteste;
+  friend class tmesaremota;
 };

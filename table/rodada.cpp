@@ -113,6 +113,11 @@ void tdomino::saida() {
 }
 
 void tdomino::jogahumano(int r) {
+  if (OnPedeJogada) {
+    if (suavez && !fimdepartida)
+      OnPedeJogada(qobject_cast<tpedradomino*>(QApplication::focusWidget()), r);
+    return;
+  }
   const bool turno = ed() == edicao::zumbar;
   if (turno && !suavez) return;
   // A won match is over until the next one starts; the earlier edition has no turn flag to
@@ -130,7 +135,7 @@ void tdomino::jogahumano(int r) {
 }
 
 void tdomino::jogamaquinas() {
-  if (emjogo_ > 0 || fimdepartida) return;
+  if (OnPedeJogada || emjogo_ > 0 || fimdepartida) return;
   emjogo marca(emjogo_);
   int s = 1;
   if (jogador[1]->npedras > 0) {

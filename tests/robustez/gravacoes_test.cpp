@@ -182,10 +182,12 @@ std::string clipetitulo(const ::testing::TestParamInfo<std::string>& i) {
 }
 
 // Every clip a match asks for: the catalogue but for what the open game says when another copy
-// of it is started.
+// of it is started, and what only a table at a server says.
 std::vector<std::string> danumapartida() {
   std::vector<std::string> c = nomes::catalogo();
   c.erase(std::remove(c.begin(), c.end(), std::string("jaaberto.wav")), c.end());
+  c.erase(std::remove_if(c.begin(), c.end(), [](const std::string& n) { return n.starts_with("rm"); }),
+          c.end());
   return c;
 }
 
