@@ -1,7 +1,6 @@
 #include "pessdomino.h"
 
 #include <QString>
-#include <algorithm>
 
 #include "assentoacessivel.h"
 #include "mplib.h"
@@ -33,12 +32,26 @@ void tpessdomino::setnumero(int n) {
   }
 }
 
-void tpessdomino::setpontos(int p) {
-  pontos_ = p;
+void tpessdomino::setregras(const regras::partida* m, const regras::rodada* r) {
+  partida_ = m;
+  rodada_ = r;
+}
+
+int tpessdomino::pontos() const {
+  if (!partida_ || numero_ < 1 || numero_ > regras::maxjogadores) return 0;
+  return partida_->pontosdoassento(numero_);
+}
+
+bool tpessdomino::venceu() const {
+  return partida_ && numero_ >= 1 && numero_ <= regras::maxjogadores && partida_->acabou() &&
+         partida_->vencedora() == partida_->equipe(numero_);
+}
+
+void tpessdomino::mostrapontos() {
+  const int p = pontos();
   // Qt breaks a tooltip's line at a line feed; a lone carriage return would join the two lines.
   setToolTip(QString::fromStdString(nome) + QChar(10) + QString::number(p) +
              (p == 1 ? QStringLiteral(" ponto.") : QStringLiteral(" pontos.")));
-  venceu = p >= regras::pontosdapartida;
   assentoacessivel::mudou(this);
 }
 
@@ -92,27 +105,24 @@ tpedradomino* tpessdomino::pedra(int k) const {
 
 escolha::situacao tpessdomino::situacao() const {
   escolha::situacao s;
-  s.mao.reserve(static_cast<std::size_t>(std::max(npedras, 0)));
-  for (QObject* o : children()) {
-    if (static_cast<int>(s.mao.size()) >= npedras) break;
-    if (const auto* t = qobject_cast<const tpedradomino*>(o))
-      s.mao.push_back({t->valor1(), t->valor2()});
-  }
-  s.jogadas.reserve(static_cast<std::size_t>(std::max(njogadas, 0)));
-  const int n = std::min(njogadas, static_cast<int>(jogadas.size()) - 1);
-  for (int i = 1; i <= n; ++i) s.jogadas.push_back({jogadas[i].first, jogadas[i].second});
+  if (rodada_) escolha::le(s, *rodada_, numero_);
   s.nome = nome;
   s.pontaescolhida = pontaescolhida;
   return s;
 }
 
+// The choice names a tile of the rules' hand; the seat answers with that tile's widget.
 tpedradomino* tpessdomino::escolhepedra(int a, int b) {
   escolha::situacao s = situacao();
   const int i = escolha::escolhepedra(s, a, b);
   pontaescolhida = s.pontaescolhida;
-  return i >= 0 ? pedra(i) : nullptr;
+  if (i < 0 || !rodada_) return nullptr;
+  const int k = rodada_->pedradamao(numero_, i);
+  for (QObject* o : children())
+    if (auto* t = qobject_cast<tpedradomino*>(o);
+        t && regras::indicede(t->valor1(), t->valor2()) == k)
+      return t;
+  return nullptr;
 }
 
-int tpessdomino::contajogadas(int v) const { return escolha::contajogadas(situacao(), v); }
-
-int tpessdomino::somamao() const { return escolha::somamao(situacao()); }
+int tpessdomino::contajogadas(int v) const { return rodada_ ? rodada_->contajogadas(v) : 0; }

@@ -1,13 +1,13 @@
 #pragma once
-// One player's seat: the hand (the panel's child tiles), name, points and memory of the round.
+// One player's seat: the hand (the panel's child tiles), name and the points and move choice it
+// reads from the rules.
 // Thread rule: UI thread only; focamao queues a clip and returns at once.
 
 #include <QWidget>
-#include <array>
 #include <string>
-#include <utility>
 
 #include "escolha.h"
+#include "regras.h"
 
 class tpedradomino;
 
@@ -18,14 +18,20 @@ class tpessdomino : public QWidget {
 
   int numero() const { return numero_; }
   void setnumero(int n);
-  int pontos() const { return pontos_; }
-  void setpontos(int p);
+
+  // The match and the round the seat reads, the table's; a seat given none has no points and
+  // nothing to choose from. Both must outlive the seat.
+  void setregras(const regras::partida* m, const regras::rodada* r);
+  // The points of the seat's side, as the rules count them; in pairs both partners read the
+  // pair's.
+  int pontos() const;
+  // The match is over and the seat's side won it.
+  bool venceu() const;
+  // The points changed in the rules: the tooltip and the screen reader's name are renewed.
+  void mostrapontos();
 
   QString caption;  // never set by the game: the panel shows no text
   int pontaescolhida = 0;
-  bool venceu = false;
-  std::array<std::pair<int, int>, 31> jogadas{};  // entries 1..30; entry 0 unused
-  int njogadas = 0;
   int npedras = 0;
   std::string nome;
 
@@ -35,13 +41,15 @@ class tpessdomino : public QWidget {
   // Tile k of the hand (from 0), in the order received less the tiles played.
   tpedradomino* pedra(int k) const;
 
-  // The move choice on this seat's hand and memory; leaves its end in pontaescolhida.
+  // The move choice on this seat's hand and the tiles played, read from the round; leaves its
+  // end in pontaescolhida.
   escolha::situacao situacao() const;
   tpedradomino* escolhepedra(int a, int b);
+  // Tiles played this round that carry v.
   int contajogadas(int v) const;
-  int somamao() const;
 
  private:
   int numero_ = 0;
-  int pontos_ = 0;
+  const regras::partida* partida_ = nullptr;
+  const regras::rodada* rodada_ = nullptr;
 };

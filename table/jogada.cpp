@@ -42,13 +42,6 @@ void tdomino::jogapedra(tpedradomino* t, int r) {
       mplib::esperacalado();
   }
 
-  for (int i = 1; i <= std::min(jogadores, 4); ++i) {
-    tpessdomino* j = jogador[i];
-    if (j->njogadas + 1 >= static_cast<int>(j->jogadas.size())) continue;
-    j->njogadas += 1;
-    j->jogadas[j->njogadas] = {t->valor1(), t->valor2()};
-  }
-
   // A played tile that holds the focus hands it to its seat panel, which says nothing. Left to
   // itself the focus would move on to the next tile of the hand, and that tile would read itself
   // aloud in the middle of the move.

@@ -106,6 +106,7 @@ tdomino::tdomino(QWidget* owner, edicao e) : QWidget(owner), edicao_(e) {
     auto* j = new tpessdomino(this);
     jogador[s] = j;
     j->setnumero(s);
+    j->setregras(&partida_, &regra_);
     j->hide();
     j->setFocusPolicy(Qt::NoFocus);
   }
@@ -122,7 +123,6 @@ void tdomino::embaralha() {
   mplib::falar("mexe1.wav");
   for (int s = 1; s <= 4; ++s) {
     jogador[s]->hide();
-    jogador[s]->njogadas = 0;
     jogador[s]->npedras = 0;
   }
   espera(edicao_);

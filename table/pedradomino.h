@@ -62,8 +62,20 @@ class tdomino : public QWidget {
 
   // The round as the rules hold it. The table asks them for the deal, the opener, where a tile
   // fits and how it then lies, the ends, a blocked round and its winner and the points; its
-  // fields (ponta1, namesa, each tile's dono, each seat's npedras and memory) follow them.
+  // fields (ponta1, namesa, each tile's dono, each seat's npedras) follow them, and the seats'
+  // move choice reads it.
   const regras::rodada& regra() const { return regra_; }
+  // The match as the rules hold it: every side's points, its end and its winner. The seats read
+  // their points from it.
+  const regras::partida& partida() const { return partida_; }
+  // Tests and tools only: a match already under way instead of the one novapartida starts; the
+  // seats show its points.
+  void setpartida(const regras::partida& m);
+  // A match at these points, seat 1 first (a server's, a test's), scored as the rules would have
+  // scored it round by round: the side past the match's points last. None when the rules cannot
+  // reach them: two sides at 4, partners apart, too few points or players.
+  static std::optional<regras::partida> partidacom(int jogadores, bool duplas,
+                                                   const std::vector<int>& pontos);
   // Every tile's face as the rules count them: bit k when tile k shows its larger value first.
   std::uint32_t faces() const;
   // Hands given out through the fields (a test that deals by hand) become the rules' round;
@@ -123,6 +135,9 @@ class tdomino : public QWidget {
   std::mt19937 gerador_;  // the scatter of the shuffle on the table area, a picture only
   regras::rodada regra_;
   bool silencio_ = false;  // a table put back as it was: tiles laid without their knock
+  regras::partida partida_;
+  // A match of the table's size and pairing: kept while it is one, else a fresh one.
+  void acertapartida();
 
   friend class tdominoteste;
   friend class tmesaremota;

@@ -4,7 +4,6 @@
 #include <QString>
 #include <algorithm>
 #include <string>
-#include <vector>
 
 #include "mplib.h"
 #include "nomes.h"
@@ -33,25 +32,21 @@ void tdomino::faladupla(int s) {
 }
 
 void tdomino::falavencedor() {
-  std::vector<const tpessdomino*> vencedores;
-  for (int s = 1; s <= jogadores && s <= 4; ++s) {
-    if (jogador[s]->venceu) vencedores.push_back(jogador[s]);
-  }
+  const int v = partida_.vencedora();
   // Nobody to name: better silence than a sentence without its winner.
-  if (vencedores.empty()) return;
-  if (duplas && jogadores == 4 && vencedores.size() == 2) {
+  if (v == 0) return;
+  if (partida_.duplas()) {
+    // The pair's seats, the one nearer seat 1 first.
+    const int a = std::min(v, partida_.parceiro(v)), b = std::max(v, partida_.parceiro(v));
     mplib::falar("vencedup.wav");
-    mplib::falar(nomes::clipnome(vencedores[0]->nome));
+    mplib::falar(nomes::clipnome(jogador[a]->nome));
     mplib::falar("e.wav");
-    mplib::falar(nomes::clipnome(vencedores[1]->nome));
+    mplib::falar(nomes::clipnome(jogador[b]->nome));
     mplib::falar("palmas.wav");
     return;
   }
-  for (std::size_t i = 0; i + 1 < vencedores.size(); ++i) {
-    mplib::falar(nomes::clipnome(vencedores[i]->nome));
-  }
-  mplib::falar(vencedores.size() == 1 ? "vencedor.wav" : "e.wav");
-  mplib::falar(nomes::clipnome(vencedores.back()->nome));
+  mplib::falar("vencedor.wav");
+  mplib::falar(nomes::clipnome(jogador[v]->nome));
   mplib::falar("palmas.wav");
 }
 

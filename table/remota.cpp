@@ -168,14 +168,19 @@ void tmesaremota::lugares(const QJsonObject& m) {
   for (int r = 1; r <= n_; ++r) {
     tpessdomino* j = dom_->jogador[local(r)];
     j->nome = nomes[static_cast<std::size_t>(r - 1)];
-    j->setpontos(j->pontos());  // the tooltip and the screen reader's name show the new name
+    j->mostrapontos();  // the tooltip and the screen reader's name show the new name
   }
 }
 
+// The server's points, per server seat, become the table's match at the local seats; points the
+// rules could not reach leave the match as it was.
 void tmesaremota::pontos(const QJsonValue& v) {
   const std::vector<int> p = numeros(v);
-  for (int r = 1; r <= n_ && r <= static_cast<int>(p.size()); ++r)
-    dom_->jogador[local(r)]->setpontos(p[static_cast<std::size_t>(r - 1)]);
+  if (n_ < 2 || static_cast<int>(p.size()) < n_) return;
+  std::vector<int> aqui(static_cast<std::size_t>(n_));
+  for (int r = 1; r <= n_; ++r)
+    aqui[static_cast<std::size_t>(local(r) - 1)] = p[static_cast<std::size_t>(r - 1)];
+  if (const auto m = tdomino::partidacom(n_, duplas_, aqui)) dom_->setpartida(*m);
 }
 
 void tmesaremota::rodada(const QJsonObject& m) {
@@ -194,10 +199,7 @@ void tmesaremota::rodada(const QJsonObject& m) {
     d.placar << QStringLiteral("** Inicio do jogo **");
     d.fimdepartida = false;
     acabou_ = false;
-    for (int s = 1; s <= 4; ++s) {
-      d.jogador[s]->setpontos(0);
-      d.jogador[s]->venceu = false;
-    }
+    d.setpartida(regras::partida(n_, duplas_));
   } else {
     // The last round's announcements are heard to the end before the shuffle.
     mplib::esperacalado();
@@ -415,13 +417,7 @@ void tmesaremota::fimpartida(const QJsonObject& m) {
     d.placar.clear();
     for (const QJsonValue& v : placar) d.placar << v.toString();
   }
-  // The winner as the server names it, even if a point was missed here.
-  const int w = local(m.value(QLatin1String("vencedor")).toInt());
-  if (w != 0 && !d.jogador[w]->venceu) {
-    for (int s = 1; s <= n_; ++s) d.jogador[s]->venceu = false;
-    d.jogador[w]->venceu = true;
-    if (duplas_) d.jogador[tdomino::parceiro(w)]->venceu = true;
-  }
+  // The winner is the side the server's final points show past the match's points.
   d.fimdepartida = true;
   acabou_ = true;
   d.falavencedor();
@@ -469,7 +465,6 @@ void tmesaremota::estado(const QJsonObject& m) {
   pedrafocada = nullptr;
   for (int s = 1; s <= 4; ++s) {
     d.jogador[s]->hide();
-    d.jogador[s]->njogadas = 0;
     d.jogador[s]->npedras = 0;
   }
   d.regra_ = regras::rodada{};

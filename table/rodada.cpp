@@ -65,10 +65,9 @@ void tdomino::novapartida() {
                        QString::fromStdString(jogador[2]->nome),
                        QString::fromStdString(jogador[4]->nome));
   fimdepartida = false;
-  for (int s = 1; s <= 4; ++s) {
-    jogador[s]->setpontos(0);
-    jogador[s]->venceu = false;
-  }
+  partida_ = regras::partida{};
+  acertapartida();
+  for (int s = 1; s <= 4; ++s) jogador[s]->mostrapontos();
   repaint();
   embaralha();
   repaint();
@@ -137,6 +136,8 @@ void tdomino::jogahumano(int r) {
 void tdomino::jogamaquinas() {
   if (OnPedeJogada || emjogo_ > 0 || fimdepartida) return;
   emjogo marca(emjogo_);
+  // The computers choose from the rules' round: hands dealt by hand become it first.
+  acertaregra();
   int s = 1;
   if (jogador[1]->npedras > 0) {
     do {
@@ -154,7 +155,6 @@ void tdomino::jogamaquinas() {
     return;
   }
   // Blocked round: nobody holds a tile that fits; the fewest pips win, a tie annuls.
-  acertaregra();
   if (!regra_.travada()) return;
   const int w = regra_.menospontos();
   fimderodada(w == 0 ? 0 : -w);
@@ -199,6 +199,10 @@ void tdomino::fimderodada(int a) {
   // The round is over: no move until the next opening, whose waits a key may otherwise
   // interrupt with a move on the finished round.
   if (ed() == edicao::zumbar) suavez = false;
+  // The rules score it: a last tile's points from the ends as they lie, 1 for a blocked round.
+  // A match already won scores nothing more.
+  acertapartida();
+  if (!partida_.marca(w, a > 0 ? regra_.ganhodabatida() : a < 0 ? 1 : 0)) return;
   if (a == 0) {
     placar << QStringLiteral("ANULADA por empate.");
     mplib::falar("anula.wav");
@@ -206,11 +210,10 @@ void tdomino::fimderodada(int a) {
     return;
   }
   tpessdomino* j = jogador[w];
-  const int ganho = a > 0 ? regra_.ganhodabatida() : 1;
-  j->setpontos(j->pontos() + ganho);
-  const bool pares = duplas && jogadores == 4;
-  // The pair keeps one score, held by both partners.
-  if (pares) jogador[parceiro(w)]->setpontos(j->pontos());
+  const bool pares = partida_.duplas();
+  j->mostrapontos();
+  if (pares) jogador[partida_.parceiro(w)]->mostrapontos();
+  const int pontos = partida_.pontosdoassento(w);
   falanome(j);
   QString linha = QString::fromStdString(j->nome);
   if (a > 0) {
@@ -226,15 +229,15 @@ void tdomino::fimderodada(int a) {
   if (pares) {
     QString d = dupla(w);
     d[0] = d[0].toUpper();
-    linha += QStringLiteral(" ") + d + QStringLiteral(" tem ") + QString::number(j->pontos()) +
-             (j->pontos() == 1 ? QStringLiteral(" ponto.") : QStringLiteral(" pontos."));
+    linha += QStringLiteral(" ") + d + QStringLiteral(" tem ") + QString::number(pontos) +
+             (pontos == 1 ? QStringLiteral(" ponto.") : QStringLiteral(" pontos."));
     faladupla(w);
     mplib::falar("tem.wav");
-    mplib::falar(nomes::clipn(j->pontos()));
-    mplib::falar(j->pontos() == 1 ? "ponto.wav" : "pontos.wav");
+    mplib::falar(nomes::clipn(pontos));
+    mplib::falar(pontos == 1 ? "ponto.wav" : "pontos.wav");
   }
   placar << linha;
-  if (j->venceu) {
+  if (partida_.acabou()) {
     fimdepartida = true;
     QString quem = QString::fromStdString(j->nome);
     if (pares) {
@@ -247,6 +250,47 @@ void tdomino::fimderodada(int a) {
   } else if (OnTerminateRodada) {
     OnTerminateRodada(this);
   }
+}
+
+void tdomino::acertapartida() {
+  const bool pares = duplas && jogadores == 4;
+  if (jogadores < 2 || jogadores > 4) return;
+  if (partida_.jogadores() == jogadores && partida_.duplas() == pares) return;
+  partida_ = regras::partida(jogadores, pares);
+}
+
+std::optional<regras::partida> tdomino::partidacom(int jogadores, bool duplas,
+                                                   const std::vector<int>& pontos) {
+  if (jogadores < 2 || jogadores > 4 || (duplas && jogadores != 4) ||
+      static_cast<int>(pontos.size()) < jogadores)
+    return std::nullopt;
+  regras::partida m(jogadores, duplas);
+  const auto de = [&pontos](int s) { return pontos[static_cast<std::size_t>(s - 1)]; };
+  int vence = 0;
+  for (int s = 1; s <= m.nequipes(); ++s) {
+    if (duplas && de(s) != de(m.parceiro(s))) return std::nullopt;
+    if (de(s) >= regras::pontosdapartida) {
+      if (vence != 0) return std::nullopt;
+      vence = s;
+      continue;
+    }
+    for (int i = 0; i < de(s); ++i)
+      if (!m.marca(s, 1)) return std::nullopt;
+  }
+  if (vence != 0) {
+    // 4 is 2 rounds of 1 and one of 2; 5 is 3 and 2: a round scores 2 at most.
+    for (int i = 0; i < de(vence) - 2; ++i)
+      if (!m.marca(vence, 1)) return std::nullopt;
+    if (!m.marca(vence, 2)) return std::nullopt;
+  }
+  for (int s = 1; s <= jogadores; ++s)
+    if (m.pontosdoassento(s) != de(s)) return std::nullopt;
+  return m;
+}
+
+void tdomino::setpartida(const regras::partida& m) {
+  partida_ = m;
+  for (int s = 1; s <= 4; ++s) jogador[s]->mostrapontos();
 }
 
 void tdomino::arrumamaos(const std::vector<std::string>& maos) {

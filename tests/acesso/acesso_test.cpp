@@ -21,6 +21,7 @@
 #include "pedradomino.h"
 #include "pedras.h"
 #include "pessdomino.h"
+#include "regras.h"
 #include "roteiro.h"
 #include "udom.h"
 #include "udom2.h"
@@ -169,9 +170,12 @@ TEST_P(Acesso, AssentoNomeadoPorJogadorEPontos) {
   Tfrmjogo j(GetParam());
   tpessdomino* s = j.dom->jogador[1];
   s->nome = "dardo";
+  // The points are the rules': the match the table holds, scored round by round.
+  regras::partida m(2);
   for (auto [p, esperado] : {std::pair{0, "dardo, 0 pontos"}, std::pair{1, "dardo, 1 ponto"},
                              std::pair{3, "dardo, 3 pontos"}}) {
-    s->setpontos(p);
+    while (m.pontosdoassento(1) < p) ASSERT_TRUE(m.marca(1, 1));
+    j.dom->setpartida(m);
     EXPECT_EQ(nome(s), esperado);
   }
   EXPECT_EQ(de(s)->role(), QAccessible::List);
@@ -184,7 +188,9 @@ TEST_P(Acesso, DicaDoAssentoEmDuasLinhas) {
   Tfrmjogo j(GetParam());
   tpessdomino* s = j.dom->jogador[1];
   s->nome = "dardo";
-  s->setpontos(3);
+  regras::partida m(2);
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(m.marca(1, 1));
+  j.dom->setpartida(m);
   QLabel uma(QStringLiteral("dardo 3 pontos."));
   QLabel dica(s->toolTip());
   EXPECT_GT(dica.sizeHint().height(), uma.sizeHint().height() * 3 / 2);

@@ -12,6 +12,7 @@
 #include "mplib.h"
 #include "pedras.h"
 #include "pessdomino.h"
+#include "regras.h"
 
 namespace {
 
@@ -75,27 +76,53 @@ TEST_F(Assento, NumberPlacesThePanel) {
   }
 }
 
+// The seat shows the points the rules count: a round of 2 from 3 reaches 5, and the side that
+// reached 4 has won.
 TEST_F(Assento, PointsRewriteTheTooltipAndTheWin) {
   struct caso {
+    int vencedor, ganho;  // the round scored before looking; seat 0 annulled
     int pontos;
     const char* dica;
     bool venceu;
   };
-  const caso casos[] = {{0, "bambu\n0 pontos.", false}, {1, "bambu\n1 ponto.", false},
-                        {2, "bambu\n2 pontos.", false}, {3, "bambu\n3 pontos.", false},
-                        {4, "bambu\n4 pontos.", true},  {5, "bambu\n5 pontos.", true},
-                        {0, "bambu\n0 pontos.", false}};
+  const caso casos[] = {{0, 0, 0, "bambu\n0 pontos.", false}, {1, 1, 1, "bambu\n1 ponto.", false},
+                        {2, 1, 1, "bambu\n1 ponto.", false},  {1, 1, 2, "bambu\n2 pontos.", false},
+                        {1, 1, 3, "bambu\n3 pontos.", false}, {1, 2, 5, "bambu\n5 pontos.", true}};
+  regras::partida m(2);
   tpessdomino* s = assento(1);
+  tpessdomino* outro = assento(2);
   s->nome = "bambu";
+  s->setregras(&m, nullptr);
+  outro->setregras(&m, nullptr);
+  s->mostrapontos();
+  EXPECT_EQ(s->toolTip().toStdString(), "bambu\n0 pontos.");
   for (const caso& c : casos) {
-    s->setpontos(c.pontos);
+    ASSERT_TRUE(m.marca(c.vencedor, c.ganho));
+    s->mostrapontos();
     EXPECT_EQ(s->pontos(), c.pontos);
     EXPECT_EQ(s->toolTip().toStdString(), c.dica);
     // Two lines as Qt draws a tooltip: one line feed, no carriage return.
     EXPECT_EQ(s->toolTip().count(QChar(10)), 1);
     EXPECT_FALSE(s->toolTip().contains(QChar(13)));
-    EXPECT_EQ(s->venceu, c.venceu) << c.pontos << " points";
+    EXPECT_EQ(s->venceu(), c.venceu) << c.pontos << " points";
+    EXPECT_FALSE(outro->venceu());
   }
+  EXPECT_EQ(outro->pontos(), 1);
+
+  // Exactly 4 wins too; in pairs partners read one score and win together.
+  regras::partida d(4, true);
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(d.marca(3, 1));
+  std::vector<tpessdomino*> quatro{nullptr};
+  for (int n = 1; n <= 4; ++n) {
+    quatro.push_back(assento(n));
+    quatro.back()->setregras(&d, nullptr);
+  }
+  for (int n = 1; n <= 4; ++n) {
+    EXPECT_EQ(quatro[n]->pontos(), n % 2 == 1 ? 4 : 0) << "seat " << n;
+    EXPECT_EQ(quatro[n]->venceu(), n % 2 == 1) << "seat " << n;
+  }
+  // A seat given no match has no points.
+  EXPECT_EQ(assento(3)->pontos(), 0);
 }
 
 TEST_F(Assento, HandsAreLaidOutBySeat) {
@@ -198,44 +225,67 @@ TEST_F(Assento, HandPromptSpeaksAndFocusesThePanel) {
   EXPECT_TRUE(s->hasFocus());
 }
 
+// The move choice reads the seat's hand and the tiles played from the rules' round, the tiles
+// as they are held, and answers with the seat's own tile widget.
 TEST_F(Assento, MoveChoiceSeesTheHandAsTheTilesHoldItNow) {
+  using regras::lepedra;
+  // Seat 1 opens and lays 1-6 as 6-1; seat 2 holds 3-5 turned 5-3, 1-2, 4-6 and 2-2.
+  const std::uint32_t faces = 1u << lepedra("3-5") | 1u << lepedra("1-6");
+  regras::rodada r =
+      regras::rodada::arruma(2,
+                             {{lepedra("6-6"), lepedra("1-6"), lepedra("0-0")},
+                              {lepedra("3-5"), lepedra("1-2"), lepedra("4-6"), lepedra("2-2")}},
+                             faces);
+  ASSERT_EQ(r.joga(1, lepedra("6-6")), regras::recusa::nenhuma);
+  ASSERT_EQ(r.passa(2), regras::recusa::nenhuma);
+  ASSERT_EQ(r.joga(1, lepedra("1-6")), regras::recusa::nenhuma);
   tpessdomino* s = assento(2);
   s->nome = "dardo";
-  tpedradomino* a = pedra(3, 5);
+  s->setregras(nullptr, &r);
+  // The widgets come in another order than the rules' hand: the choice must still name the tile.
   tpedradomino* b = pedra(1, 2);
   tpedradomino* c = pedra(4, 6);
-  for (tpedradomino* t : {a, b, c}) s->recebepedra(t);
-  a->desenhavertical(5, 3);
-  s->jogadas[1] = {6, 6};
-  s->jogadas[2] = {6, 1};
-  s->njogadas = 2;
+  tpedradomino* a = pedra(5, 3);
+  tpedradomino* dd = pedra(2, 2);
+  for (tpedradomino* t : {b, c, a, dd}) s->recebepedra(t);
 
   const escolha::situacao v = s->situacao();
-  ASSERT_EQ(v.mao.size(), 3u);
-  EXPECT_EQ(v.mao[0].v1, 5);
-  EXPECT_EQ(v.mao[0].v2, 3);
-  EXPECT_EQ(v.mao[2].v1, 4);
+  ASSERT_EQ(v.mao.size(), 4u);
+  EXPECT_EQ(v.mao[0], (regras::valores{5, 3}));
+  EXPECT_EQ(v.mao[1], (regras::valores{1, 2}));
+  EXPECT_EQ(v.mao[2], (regras::valores{4, 6}));
   ASSERT_EQ(v.jogadas.size(), 2u);
-  EXPECT_EQ(v.jogadas[1].v1, 6);
-  EXPECT_EQ(v.jogadas[1].v2, 1);
+  EXPECT_EQ(v.jogadas[0], (regras::valores{6, 6}));
+  EXPECT_EQ(v.jogadas[1], (regras::valores{6, 1}));
   EXPECT_EQ(v.nome, "dardo");
+  escolha::situacao direta;
+  escolha::le(direta, r, 2);
+  EXPECT_EQ(v.mao, direta.mao);
+  EXPECT_EQ(v.jogadas, direta.jogadas);
 
-  EXPECT_EQ(s->somamao(), 5 + 3 + 1 + 2 + 4 + 6);
   EXPECT_EQ(s->contajogadas(6), 2);
   EXPECT_EQ(s->contajogadas(1), 1);
   EXPECT_EQ(s->contajogadas(3), 0);
 
-  // The choice answers with the tile itself and leaves its end in the seat.
+  // The choice answers with the tile itself and leaves its end in the seat: on ends 1 and 6
+  // the first tile that fits, 1-2 in the rules' hand, though it is not the first widget.
   escolha::situacao igual = s->situacao();
-  const int i = escolha::escolhepedra(igual, 1, 6);
-  tpedradomino* t = s->escolhepedra(1, 6);
-  ASSERT_GE(i, 0);
-  EXPECT_EQ(t, s->pedra(i));
+  const int i = escolha::escolhepedra(igual, r.ponta1(), r.ponta2());
+  ASSERT_EQ(i, 1);
+  EXPECT_EQ(s->escolhepedra(r.ponta1(), r.ponta2()), b);
   EXPECT_EQ(s->pontaescolhida, igual.pontaescolhida);
+  // A strategy that takes the last tile that fits takes 4-6.
+  s->nome = "vagalume";
+  EXPECT_EQ(s->escolhepedra(r.ponta1(), r.ponta2()), c);
 
   s->pontaescolhida = 3;
   EXPECT_EQ(s->escolhepedra(0, 0), nullptr);
   EXPECT_EQ(s->pontaescolhida, -1);
+  // A seat given no round has nothing to choose from.
+  tpessdomino* sem = assento(3);
+  sem->recebepedra(pedra(6, 5));
+  EXPECT_EQ(sem->escolhepedra(6, 6), nullptr);
+  EXPECT_TRUE(sem->situacao().mao.empty());
 }
 
 }  // namespace

@@ -23,6 +23,12 @@ std::unique_ptr<tdomino> mesaativa(edicao e, const std::vector<std::string>& nom
   return d;
 }
 
+void pontua(tdomino& d, const std::vector<int>& pontos) {
+  const auto m = tdomino::partidacom(d.jogadores, d.duplas && d.jogadores == 4, pontos);
+  ASSERT_TRUE(m.has_value()) << "the rules cannot reach these points";
+  d.setpartida(*m);
+}
+
 tpedradomino* pedrade(const tdomino& d, const std::string& texto) {
   const auto v = escolha::lemao(texto);
   if (v.size() != 1) throw std::invalid_argument("one tile expected: " + texto);

@@ -27,6 +27,11 @@ using frase = std::vector<std::string>;
 // A shown, active table with the seats named in order; jogadores is the number of names.
 std::unique_ptr<tdomino> mesaativa(edicao e, const std::vector<std::string>& nomes);
 
+// Gives the table a match at these points, seat 1 first, scored round by round by the rules of
+// the table's size and pairing (in pairs partners carry the pair's points); a score the rules
+// cannot reach fails the test.
+void pontua(tdomino& d, const std::vector<int>& pontos);
+
 // The tile with these two values, in either order.
 tpedradomino* pedrade(const tdomino& d, const std::string& texto);
 

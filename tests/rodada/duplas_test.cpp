@@ -35,9 +35,7 @@ class duplas : public rodadateste::mesaedicao {
     mplib::esperacalado();
     mplib::limpadiario();
   }
-  void pontos(const std::vector<int>& p) {
-    for (int s = 1; s <= 4; ++s) d->jogador[s]->setpontos(p[s - 1]);
-  }
+  void pontos(const std::vector<int>& p) { rodadateste::pontua(*d, p); }
   std::vector<int> pontos() const {
     std::vector<int> p;
     for (int s = 1; s <= 4; ++s) p.push_back(d->jogador[s]->pontos());
@@ -106,7 +104,7 @@ TEST_P(duplas, ARodadaDoParceiroContaParaADupla) {
     EXPECT_EQ(rodadas, c.rodadas);
     EXPECT_EQ(partidas, c.partidas);
     EXPECT_EQ(d->fimdepartida, c.partidas == 1);
-    for (int s = 1; s <= 4; ++s) EXPECT_EQ(d->jogador[s]->venceu, c.partidas == 1 && s % 2 == 1);
+    for (int s = 1; s <= 4; ++s) EXPECT_EQ(d->jogador[s]->venceu(), c.partidas == 1 && s % 2 == 1);
   }
 }
 
@@ -251,11 +249,11 @@ TEST_P(duplas, PartidasInteirasEmDuplas) {
       ++lances;
     }
     ASSERT_TRUE(acabou);
-    const int vence = d->jogador[1]->venceu ? 1 : 2;
-    EXPECT_TRUE(d->jogador[vence]->venceu);
-    EXPECT_TRUE(d->jogador[vence + 2]->venceu);
-    EXPECT_FALSE(d->jogador[3 - vence]->venceu);
-    EXPECT_FALSE(d->jogador[5 - vence]->venceu);
+    const int vence = d->jogador[1]->venceu() ? 1 : 2;
+    EXPECT_TRUE(d->jogador[vence]->venceu());
+    EXPECT_TRUE(d->jogador[vence + 2]->venceu());
+    EXPECT_FALSE(d->jogador[3 - vence]->venceu());
+    EXPECT_FALSE(d->jogador[5 - vence]->venceu());
     EXPECT_GE(d->jogador[vence]->pontos(), 4);
     EXPECT_LT(d->jogador[3 - vence]->pontos(), 4);
 

@@ -149,7 +149,7 @@ TEST_P(humanobate, PontosDaBatida) {
     SCOPED_TRACE(c.caso);
     rodadas = partidas = 0;
     monta({"bambu", "dardo"}, c.maos);
-    d->jogador[1]->setpontos(c.pontosantes);
+    rodadateste::pontua(*d, {c.pontosantes, 0});
     d->saida();
     for (const std::string& p : c.lances) {
       ouve();
@@ -298,7 +298,7 @@ TEST_P(frases, RelatoDasPedrasComAsFormasDosNumeros) {
 TEST_P(frases, RelatoDosPontosSempreNaFormaN) {
   monta({"bambu", "dardo", "jabuti", "pipoca"}, {"6-6", "", "", ""});
   const int pontos[] = {0, 1, 2, 5};
-  for (int s = 1; s <= 4; ++s) d->jogador[s]->setpontos(pontos[s - 1]);
+  rodadateste::pontua(*d, {pontos, pontos + 4});
   d->falapontos();
   EXPECT_EQ(ouve(), (frase{"bambu.wav", "tem.wav", "0n.wav", "pontos.wav", "dardo.wav", "tem.wav",
                            "1n.wav", "ponto.wav", "jabuti.wav", "tem.wav", "2n.wav", "pontos.wav",
@@ -313,13 +313,14 @@ TEST_P(frases, AnuncioDosVencedores) {
   };
   const caso casos[] = {
       {{0, 0, 4, 0}, {"vencedor.wav", "jabuti.wav", "palmas.wav"}},
-      {{0, 4, 1, 5}, {"dardo.wav", "e.wav", "pipoca.wav", "palmas.wav"}},
-      {{4, 4, 4, 3}, {"bambu.wav", "dardo.wav", "e.wav", "jabuti.wav", "palmas.wav"}},
+      // Reached with a round worth 2 from 3, the others close behind.
+      {{3, 5, 1, 2}, {"vencedor.wav", "dardo.wav", "palmas.wav"}},
+      {{3, 3, 3, 4}, {"vencedor.wav", "pipoca.wav", "palmas.wav"}},
       // Nobody has won: nothing is said rather than a sentence with no name.
       {{0, 3, 0, 0}, {}},
   };
   for (const caso& c : casos) {
-    for (int s = 1; s <= 4; ++s) d->jogador[s]->setpontos(c.pontos[s - 1]);
+    rodadateste::pontua(*d, c.pontos);
     d->falavencedor();
     EXPECT_EQ(ouve(), c.ouvida);
   }

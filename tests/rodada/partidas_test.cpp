@@ -118,7 +118,7 @@ TEST_P(partidas, PartidasInteirasTerminamComUmVencedor) {
     int vencedores = 0;
     QString vencedor;
     for (int s = 1; s <= n; ++s) {
-      if (d->jogador[s]->venceu) {
+      if (d->jogador[s]->venceu()) {
         ++vencedores;
         vencedor = QString::fromStdString(d->jogador[s]->nome);
         EXPECT_GE(d->jogador[s]->pontos(), 4);
@@ -150,6 +150,38 @@ TEST_P(partidas, PartidasInteirasTerminamComUmVencedor) {
       EXPECT_GE(d->jogador[s]->pontos(), c.first + c.second);
       EXPECT_LE(d->jogador[s]->pontos(), 2 * c.first + c.second);
     }
+  }
+}
+
+// A match known by its points alone (a server's, a test's) is rebuilt in the rules: the points
+// and the winner come back as given, and points no match can reach are refused.
+TEST(partidacom, OsPontosDadosOuNenhumaPartida) {
+  struct caso {
+    int jogadores;
+    bool duplas;
+    std::vector<int> pontos;
+    int vencedora;  // -1: refused
+  };
+  const caso casos[] = {
+      {2, false, {0, 0}, 0},       {2, false, {3, 4}, 2},      {3, false, {5, 3, 3}, 1},
+      {4, false, {3, 3, 3, 3}, 0}, {4, true, {3, 2, 3, 2}, 0}, {4, true, {1, 5, 1, 5}, 2},
+      {2, false, {4, 4}, -1},       // two winners
+      {2, false, {6, 0}, -1},       // past 5: the match ends at 4, a round scores 2 at most
+      {4, true, {3, 2, 2, 2}, -1},  // partners apart
+      {3, false, {1, 1}, -1},       // a seat missing
+      {1, false, {0}, -1},          // no such match
+      {3, true, {0, 0, 0}, -1},     // pairs take four
+      {2, false, {-1, 0}, -1},      // below zero
+  };
+  for (const caso& c : casos) {
+    SCOPED_TRACE(::testing::PrintToString(c.pontos));
+    const auto m = tdomino::partidacom(c.jogadores, c.duplas, c.pontos);
+    ASSERT_EQ(m.has_value(), c.vencedora >= 0);
+    if (!m) continue;
+    EXPECT_EQ(m->duplas(), c.duplas);
+    EXPECT_EQ(m->vencedora(), c.vencedora);
+    for (int s = 1; s <= c.jogadores; ++s)
+      EXPECT_EQ(m->pontosdoassento(s), c.pontos[static_cast<std::size_t>(s - 1)]);
   }
 }
 

@@ -122,7 +122,7 @@ TEST_P(vez, JogadaDuranteOFimDaRodadaERecusada) {
 // flag) would otherwise play on, end a round that does not count and end the match again.
 TEST_P(vez, NadaSeJogaDepoisDoFimDaPartida) {
   monta({"bambu", "dardo", "jabuti", "pipoca"}, {"3-1 0-0", "6-6 1-2", "6-3 5-5", "6-4 4-4"});
-  d->jogador[2]->setpontos(3);
+  rodadateste::pontua(*d, {0, 3, 0, 0});
   int fins = 0;
   d->OnTerminatejogo = [&](tdomino*) { ++fins; };
   d->OnTerminateRodada = [](tdomino* t) { t->novarodada(); };

@@ -42,7 +42,6 @@ TEST_F(Baralho, WithoutClipsOneScatterPassFaceDownOnTheTable) {
   d->suavez = true;
   pedrafocada = d->pedra[4];
   d->jogador[2]->npedras = 3;
-  d->jogador[2]->njogadas = 5;
   d->jogador[2]->show();
   pedrames::ncasas1 = 4;
   int avisos = 0;
@@ -65,7 +64,6 @@ TEST_F(Baralho, WithoutClipsOneScatterPassFaceDownOnTheTable) {
   for (int s = 1; s <= 4; ++s) {
     EXPECT_TRUE(d->jogador[s]->isHidden());
     EXPECT_EQ(d->jogador[s]->npedras, 0);
-    EXPECT_EQ(d->jogador[s]->njogadas, 0);
   }
 }
 

@@ -14,6 +14,7 @@
 #include "pedrames.h"
 #include "pedras.h"
 #include "pessdomino.h"
+#include "regras.h"
 
 namespace {
 
@@ -22,8 +23,8 @@ using apoiomesa::nome;
 
 // What a refused move must leave as it was.
 struct foto {
-  int npedras[5], njogadas[5];
-  int namesa, ponta1, ponta2, ncasas1, ncasas2, dono;
+  int npedras[5];
+  int njogadas, namesa, ponta1, ponta2, ncasas1, ncasas2, dono;
   QWidget* pai;
   QRect lugar;
   bool operator==(const foto&) const = default;
@@ -33,10 +34,8 @@ class Jogada : public mesateste {
  protected:
   foto tira(const tpedradomino* t) const {
     foto f{};
-    for (int s = 1; s <= 4; ++s) {
-      f.npedras[s] = d->jogador[s]->npedras;
-      f.njogadas[s] = d->jogador[s]->njogadas;
-    }
+    for (int s = 1; s <= 4; ++s) f.npedras[s] = d->jogador[s]->npedras;
+    f.njogadas = d->regra().njogadas();
     f.namesa = d->namesa;
     f.ponta1 = d->ponta1;
     f.ponta2 = d->ponta2;
@@ -86,11 +85,8 @@ TEST_F(Jogada, OnlyTheDoubleSixOpensAndItStandsInTheMiddleOfTheTopEdge) {
   EXPECT_EQ(pedrames::ncasas2, 0);
   EXPECT_EQ(d->jogador[1]->npedras, 3);
   EXPECT_EQ(mplib::enfileirados(), std::vector<std::string>{"dom2.wav"});
-  for (int s = 1; s <= 2; ++s) {
-    EXPECT_EQ(d->jogador[s]->njogadas, 1);
-    EXPECT_EQ(d->jogador[s]->jogadas[1], std::make_pair(6, 6));
-  }
-  EXPECT_EQ(d->jogador[3]->njogadas, 0);
+  ASSERT_EQ(d->regra().njogadas(), 1);
+  EXPECT_EQ(d->regra().jogada(0), (regras::valores{6, 6}));
   EXPECT_EQ(d->confere(), "");
 }
 
@@ -117,8 +113,8 @@ TEST_F(Jogada, WorkedCasesOfBothSides) {
   EXPECT_EQ(u->geometry(), QRect(259, 20, 58, 24));
   EXPECT_EQ(nome(u), "6-3");  // slot 0 of casas2 has the matching value on the left
   EXPECT_EQ(d->ponta2, 3);
-  // The memory and the last tile keep the order the tile had before it was drawn.
-  EXPECT_EQ(d->jogador[2]->jogadas[3], std::make_pair(3, 6));
+  // The tiles played and the last tile keep the order the tile had before it was drawn.
+  EXPECT_EQ(d->regra().jogada(2), (regras::valores{3, 6}));
   EXPECT_EQ(d->ultima1, 3);
   EXPECT_EQ(d->ultima2, 6);
 
@@ -129,8 +125,7 @@ TEST_F(Jogada, WorkedCasesOfBothSides) {
   EXPECT_EQ(d->ponta1, 4);
   EXPECT_EQ(d->confere(), "");
   EXPECT_EQ(d->jogador[1]->npedras, 1);
-  EXPECT_EQ(d->jogador[1]->njogadas, 4);
-  EXPECT_EQ(d->jogador[2]->njogadas, 4);
+  EXPECT_EQ(d->regra().njogadas(), 4);
 }
 
 TEST_F(Jogada, FourthTileOfThePonta2SideStandsUprightMatchingOnTop) {
@@ -207,7 +202,7 @@ TEST_F(Jogada, RefusedMovesLeaveTheTurnFlagInTheEarlierEdition) {
 }
 
 // Whole rounds of random legal moves from every seat: after each tile the invariants hold, no
-// tile covers another, every seat remembers the same tiles and the ends match the chain.
+// tile covers another, the rules record every tile as it was played and the ends match the chain.
 TEST_F(Jogada, RandomRoundsKeepTheTableSound) {
   std::mt19937 g(4242);
   int maislongo = 0;
@@ -227,10 +222,9 @@ TEST_F(Jogada, RandomRoundsKeepTheTableSound) {
         ASSERT_EQ(apoiomesa::sobrepostas(*d), "");
         const std::pair<int, int> valores{d->ultima1, d->ultima2};
         jogadas.push_back(valores);
-        for (int s = 1; s <= jogadores; ++s) {
-          ASSERT_EQ(d->jogador[s]->njogadas, static_cast<int>(jogadas.size()));
-          ASSERT_EQ(d->jogador[s]->jogadas[jogadas.size()], valores);
-        }
+        ASSERT_EQ(d->regra().njogadas(), static_cast<int>(jogadas.size()));
+        ASSERT_EQ(d->regra().jogada(d->regra().njogadas() - 1),
+                  (regras::valores{valores.first, valores.second}));
       }
       maislongo = std::max(maislongo, d->namesa);
       EXPECT_EQ(pedrames::ncasas1 + pedrames::ncasas2 + 1, d->namesa);

@@ -47,7 +47,7 @@ bool retratamesa(const QString& pasta) {
     const char* nomes[] = {"", "bambu", "dardo", "jabuti", "pipoca"};
     for (int s = 1; s <= 4; ++s) {
       d->jogador[s]->nome = nomes[s];
-      d->jogador[s]->setpontos(0);
+      d->jogador[s]->mostrapontos();
     }
     janela.show();
     janela.activateWindow();

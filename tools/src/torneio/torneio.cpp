@@ -195,7 +195,7 @@ class partida {
     }
     if (!r_.falha.empty()) return false;
     for (int s = 1; s <= d_.jogadores; ++s)
-      if (d_.jogador[s]->venceu) ++r_.partidasganhas[s - 1];
+      if (d_.jogador[s]->venceu()) ++r_.partidasganhas[s - 1];
     if (p_.registra) {
       std::vector<int> linha{rodadas_};
       for (int s = 1; s <= d_.jogadores; ++s) linha.push_back(d_.jogador[s]->pontos());
