@@ -1,5 +1,6 @@
 #include "escolha.h"
 
+#include <array>
 #include <span>
 #include <sstream>
 #include <stdexcept>
@@ -15,16 +16,69 @@ bool jogavel(const valores& p, int a, int b) { return carrega(p, a) || carrega(p
 // For a tile that carries v: the value left open once it is laid on v.
 int outro(const valores& p, int v) { return p.v1 == v ? p.v2 : p.v1; }
 
-int conhecida(const situacao& s, int v) { return contanamao(s, v) + contajogadas(s, v); }
+// Every count a choice reads, taken in one pass over the hand and one over the plays: the
+// strategies ask for the same counts many times over, and the runner asks millions of times.
+// A tile with a value outside 0..6 (a hand written by hand in a test) sends every question
+// back to the plain counts, which answer for any value.
+class contas {
+ public:
+  explicit contas(const situacao& s) : s_(s) {
+    namao_.fill(0);
+    jogadas_.fill(0);
+    carroca_.fill(-1);
+    const int n = static_cast<int>(s.mao.size());
+    for (int i = 0; i < n; ++i) {
+      const valores& p = s.mao[static_cast<std::size_t>(i)];
+      if (!dentro(p.v1) || !dentro(p.v2)) {
+        simples_ = true;
+        return;
+      }
+      ++namao_[static_cast<std::size_t>(p.v1)];
+      namao_[static_cast<std::size_t>(p.v2)] += p.v1 != p.v2 ? 1 : 0;
+      if (p.v1 == p.v2) carroca_[static_cast<std::size_t>(p.v1)] = i;
+    }
+    for (const valores& p : s.jogadas) {
+      if (!dentro(p.v1) || !dentro(p.v2)) {
+        simples_ = true;
+        return;
+      }
+      ++jogadas_[static_cast<std::size_t>(p.v1)];
+      jogadas_[static_cast<std::size_t>(p.v2)] += p.v1 != p.v2 ? 1 : 0;
+    }
+  }
+
+  const situacao& s() const { return s_; }
+  int namao(int v) const {
+    return !simples_ && dentro(v) ? namao_[static_cast<std::size_t>(v)] : contanamao(s_, v);
+  }
+  int conhecida(int v) const {
+    if (simples_ || !dentro(v)) return contanamao(s_, v) + contajogadas(s_, v);
+    return namao_[static_cast<std::size_t>(v)] + jogadas_[static_cast<std::size_t>(v)];
+  }
+  bool temcarroca(int v) const { return carroca(v) >= 0; }
+  // The double's place in the hand (the last one, should a hand hold it twice), -1 for none.
+  int carroca(int v) const {
+    return !simples_ && dentro(v) ? carroca_[static_cast<std::size_t>(v)] : pegacarroca(s_, v);
+  }
+
+ private:
+  static bool dentro(int v) { return v >= 0 && v <= 6; }
+
+  const situacao& s_;
+  bool simples_ = false;
+  std::array<int, 7> namao_;
+  std::array<int, 7> jogadas_;
+  std::array<int, 7> carroca_;
+};
 
 // The end the favourite-end strategies lay on when the locking rule left no preference:
 // the better known end when both can be played (a tie keeps a), else the only playable one.
-int escolheponta(const situacao& s, int a, int b) {
-  const int na = contanamao(s, a);
-  const int nb = contanamao(s, b);
+int escolheponta(const contas& c, int a, int b) {
+  const int na = c.namao(a);
+  const int nb = c.namao(b);
   int v = -1;
   if (na > 0 && nb > 0) {
-    v = conhecida(s, a) < conhecida(s, b) ? b : a;
+    v = c.conhecida(a) < c.conhecida(b) ? b : a;
   } else {
     if (na > 0) v = a;
     if (nb > 0) v = b;
@@ -34,13 +88,14 @@ int escolheponta(const situacao& s, int a, int b) {
 
 // Among the tiles on v, the one whose other value the hand holds most of, so the seat can
 // answer on the end it opens; a tie keeps the earlier tile in hand order.
-int maisdooutro(const situacao& s, int v) {
+int maisdooutro(const contas& c, int v) {
+  const std::vector<valores>& mao = c.s().mao;
   int melhor = -1;
   int escolhida = -1;
-  for (int i = 0; i < static_cast<int>(s.mao.size()); ++i) {
-    const valores& p = s.mao[i];
+  for (int i = 0; i < static_cast<int>(mao.size()); ++i) {
+    const valores& p = mao[static_cast<std::size_t>(i)];
     if (!carrega(p, v)) continue;
-    const int nota = contanamao(s, outro(p, v));
+    const int nota = c.namao(outro(p, v));
     if (nota > melhor) {
       melhor = nota;
       escolhida = i;
@@ -51,14 +106,14 @@ int maisdooutro(const situacao& s, int v) {
 
 // Lays the tile whose new open end this seat knows most about, so the others are less likely
 // to answer on it.
-int maisconhecida(situacao& s, int a, int b) {
+int maisconhecida(situacao& s, const contas& c, int a, int b) {
   int melhor = -1;
   int escolhida = -1;
   for (int i = 0; i < static_cast<int>(s.mao.size()); ++i) {
-    const valores& p = s.mao[i];
+    const valores& p = s.mao[static_cast<std::size_t>(i)];
     if (!jogavel(p, a, b)) continue;
     const bool pelo1 = p.v1 == a || p.v1 == b;
-    const int nota = conhecida(s, pelo1 ? p.v2 : p.v1);
+    const int nota = c.conhecida(pelo1 ? p.v2 : p.v1);
     if (nota > melhor) {
       melhor = nota;
       escolhida = i;
@@ -70,14 +125,51 @@ int maisconhecida(situacao& s, int a, int b) {
 
 // The double on one end is worth playing now when five or six tiles of that value are known
 // (others may still answer it), or when it is the only way to play at all.
-int carrocadaponta(situacao& s, int v, int w) {
-  if (!temcarroca(s, v)) return -1;
-  const int candidata = pegacarroca(s, v);
+int carrocadaponta(situacao& s, const contas& c, int v, int w) {
+  if (!c.temcarroca(v)) return -1;
+  const int candidata = c.carroca(v);
   s.pontaescolhida = v;
-  const int k = conhecida(s, v);
+  const int k = c.conhecida(v);
   if (k > 4 && k < 7) return candidata;
-  if (contanamao(s, w) == 0 && contanamao(s, v) == 1) return candidata;
+  if (c.namao(w) == 0 && c.namao(v) == 1) return candidata;
   s.pontaescolhida = -1;
+  return -1;
+}
+
+int carrocaboa(situacao& s, const contas& c, int a, int b) {
+  s.pontaescolhida = -1;
+  if (!c.temcarroca(a) && !c.temcarroca(b)) return -1;
+  // Both ends alike: the double fits either, so no end is asked for.
+  if (a == b) return c.carroca(a);
+  const int t = carrocadaponta(s, c, a, b);
+  if (t >= 0) return t;
+  return carrocadaponta(s, c, b, a);
+}
+
+int trancaponta(situacao& s, const contas& c, int a, int b) {
+  s.pontaescolhida = -1;
+  const int na = c.namao(a);
+  const int nb = c.namao(b);
+  if (na == 0 && nb == 0) return -1;
+  const int t = carrocaboa(s, c, a, b);
+  if (t >= 0) return t;
+  // An end is locked when every tile on its value is accounted for and this seat still holds
+  // some: nobody else can answer there, so play on the other end and keep it.
+  const bool fa = c.conhecida(a) == 7 && na != 0;
+  const bool fb = c.conhecida(b) == 7 && nb != 0;
+  if (fa && nb != 0) s.pontaescolhida = b;
+  if (fb && na != 0) s.pontaescolhida = a;
+  if (fa && fb) {
+    if (c.temcarroca(a)) {
+      s.pontaescolhida = a;
+      return c.carroca(a);
+    }
+    if (c.temcarroca(b)) {
+      s.pontaescolhida = b;
+      return c.carroca(b);
+    }
+  }
+  // No tile yet, but the end left in pontaescolhida guides the strategies that called us.
   return -1;
 }
 
@@ -121,42 +213,9 @@ int pegacarroca(const situacao& s, int v) {
   return achada;
 }
 
-int carrocaboa(situacao& s, int a, int b) {
-  s.pontaescolhida = -1;
-  if (!temcarroca(s, a) && !temcarroca(s, b)) return -1;
-  // Both ends alike: the double fits either, so no end is asked for.
-  if (a == b) return pegacarroca(s, a);
-  const int t = carrocadaponta(s, a, b);
-  if (t >= 0) return t;
-  return carrocadaponta(s, b, a);
-}
+int carrocaboa(situacao& s, int a, int b) { return carrocaboa(s, contas(s), a, b); }
 
-int trancaponta(situacao& s, int a, int b) {
-  s.pontaescolhida = -1;
-  const int na = contanamao(s, a);
-  const int nb = contanamao(s, b);
-  if (na == 0 && nb == 0) return -1;
-  const int t = carrocaboa(s, a, b);
-  if (t >= 0) return t;
-  // An end is locked when every tile on its value is accounted for and this seat still holds
-  // some: nobody else can answer there, so play on the other end and keep it.
-  const bool fa = conhecida(s, a) == 7 && na != 0;
-  const bool fb = conhecida(s, b) == 7 && nb != 0;
-  if (fa && nb != 0) s.pontaescolhida = b;
-  if (fb && na != 0) s.pontaescolhida = a;
-  if (fa && fb) {
-    if (temcarroca(s, a)) {
-      s.pontaescolhida = a;
-      return pegacarroca(s, a);
-    }
-    if (temcarroca(s, b)) {
-      s.pontaescolhida = b;
-      return pegacarroca(s, b);
-    }
-  }
-  // No tile yet, but the end left in pontaescolhida guides the strategies that called us.
-  return -1;
-}
+int trancaponta(situacao& s, int a, int b) { return trancaponta(s, contas(s), a, b); }
 
 int primeirapedra(situacao& s, int a, int b) {
   s.pontaescolhida = -1;
@@ -182,35 +241,39 @@ int pontacheia(situacao& s, int a, int b) {
 }
 
 int pontaconhecida(situacao& s, int a, int b) {
-  const int t = trancaponta(s, a, b);
+  const contas c(s);
+  const int t = trancaponta(s, c, a, b);
   if (t >= 0) return t;
-  return maisconhecida(s, a, b);
+  return maisconhecida(s, c, a, b);
 }
 
 int pontatrancada(situacao& s, int a, int b) {
-  const int t = trancaponta(s, a, b);
+  const contas c(s);
+  const int t = trancaponta(s, c, a, b);
   if (t >= 0) return t;
   const int v = s.pontaescolhida;
-  if (v == -1) return maisconhecida(s, a, b);
-  return maisdooutro(s, v);
+  if (v == -1) return maisconhecida(s, c, a, b);
+  return maisdooutro(c, v);
 }
 
 int pontafavorita(situacao& s, int a, int b) {
-  const int t = trancaponta(s, a, b);
+  const contas c(s);
+  const int t = trancaponta(s, c, a, b);
   if (t >= 0) return t;
   int v = s.pontaescolhida;
   if (v == -1) {
-    v = escolheponta(s, a, b);
+    v = escolheponta(c, a, b);
     s.pontaescolhida = v;
   }
-  return maisdooutro(s, v);
+  return maisdooutro(c, v);
 }
 
 int carrocafavorita(situacao& s, int a, int b) {
-  const int t = carrocaboa(s, a, b);
+  const contas c(s);
+  const int t = carrocaboa(s, c, a, b);
   if (t >= 0) return t;
-  s.pontaescolhida = escolheponta(s, a, b);
-  return maisdooutro(s, s.pontaescolhida);
+  s.pontaescolhida = escolheponta(c, a, b);
+  return maisdooutro(c, s.pontaescolhida);
 }
 
 estrategia estrategiade(const std::string& nome) {

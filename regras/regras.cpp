@@ -91,6 +91,23 @@ std::uint32_t sementes::proxima() {
 
 namespace {
 
+// std::mt19937's output i from state words i, i + 1 and i + 397 as seeded: the first twist of
+// that word, tempered.
+inline std::uint32_t saida(std::uint32_t m0, std::uint32_t m1, std::uint32_t m397) {
+  const std::uint32_t y0 = (m0 & 0x80000000u) | (m1 & 0x7fffffffu);
+  std::uint32_t y = m397 ^ (y0 >> 1) ^ ((y0 & 1u) ? 0x9908b0dfu : 0u);
+  y ^= y >> 11;
+  y ^= (y << 7) & 0x9d2c5680u;
+  y ^= (y << 15) & 0xefc60000u;
+  y ^= y >> 18;
+  return y;
+}
+
+// One step of std::mt19937's seeding: word k from word k - 1.
+inline std::uint32_t semeia(std::uint32_t a, int k) {
+  return 1812433253u * (a ^ (a >> 30)) + static_cast<std::uint32_t>(k);
+}
+
 // std::mt19937's own output, worked out only as far as a deal reads it. A deal takes a few dozen
 // numbers from a fresh seed; the standard engine seeds and then twists all 624 words of its
 // state before the first. Output i needs only state words i, i + 1 and i + 397 as seeded, so
@@ -112,19 +129,13 @@ class mtcurto {
       const int ate = std::min(precisa + 32, 623);
       std::uint32_t a = mt_[static_cast<std::size_t>(semeados_ - 1)];
       for (int k = semeados_; k <= ate; ++k) {
-        a = 1812433253u * (a ^ (a >> 30)) + static_cast<std::uint32_t>(k);
+        a = semeia(a, k);
         mt_[static_cast<std::size_t>(k)] = a;
       }
       semeados_ = ate + 1;
     }
     const auto i = static_cast<std::size_t>(i_++);
-    const std::uint32_t y0 = (mt_[i] & 0x80000000u) | (mt_[i + 1] & 0x7fffffffu);
-    std::uint32_t y = mt_[i + 397] ^ (y0 >> 1) ^ ((y0 & 1u) ? 0x9908b0dfu : 0u);
-    y ^= y >> 11;
-    y ^= (y << 7) & 0x9d2c5680u;
-    y ^= (y << 15) & 0xefc60000u;
-    y ^= y >> 18;
-    return y;
+    return saida(mt_[i], mt_[i + 1], mt_[i + 397]);
   }
 
  private:
@@ -146,11 +157,57 @@ class mtcurto {
   std::optional<std::mt19937> resto_;
 };
 
-// The deal's draw into `ordem`; see embaralha.
-void sorteia(std::uint32_t semente, int jogadores, std::array<std::int8_t, totalpedras>& ordem) {
+// The first numbers of one lane of a batch worked out side by side (see baralho::enche); past
+// them, the same numbers from a generator of its own.
+class mtadiantado {
+ public:
+  using result_type = std::mt19937::result_type;
+  static constexpr result_type min() { return std::mt19937::min(); }
+  static constexpr result_type max() { return std::mt19937::max(); }
+
+  // `saidas` points at the lane's first number, each next one baralho::lote further on.
+  mtadiantado(const std::uint32_t* saidas, std::uint32_t semente)
+      : saidas_(saidas), semente_(semente) {}
+
+  result_type operator()() {
+    if (i_ >= baralho::adiantados) return longo();
+    return saidas_[static_cast<std::size_t>(i_++) * baralho::lote];
+  }
+
+ private:
+  result_type longo() {
+    if (!resto_) {
+      resto_.emplace(semente_);
+      for (int k = 0; k < i_; ++k) (*resto_)();
+    }
+    ++i_;
+    return (*resto_)();
+  }
+
+  const std::uint32_t* saidas_;
+  std::uint32_t semente_;
+  int i_ = 0;
+  std::optional<mtcurto> resto_;
+};
+
+// Counts the numbers a deal reads, for tests.
+class mtcontado : public mtcurto {
+ public:
+  using mtcurto::mtcurto;
+  result_type operator()() {
+    ++lidos;
+    return mtcurto::operator()();
+  }
+  int lidos = 0;
+};
+
+// The deal's draw from `gerador` into `ordem`; see embaralha.
+template <class G>
+void sorteiacom(G& gerador, int jogadores, std::array<std::int8_t, totalpedras>& ordem) {
   const int cada = porjogador(jogadores);
   const int primeira = jogadores == 3 ? 1 : 0;
-  mtcurto gerador(semente);
+  // One place more than the tiles: the writes below go ahead of the count, which may be full.
+  std::array<std::int8_t, totalpedras + 1> o{};
   std::uint32_t tiradas = 0;
   int n = 0;
   // The last seat gets whatever is left; drawing for it would only end where it must.
@@ -161,13 +218,21 @@ void sorteia(std::uint32_t semente, int jogadores, std::array<std::int8_t, total
       // A tile already drawn is drawn again; written without a branch, the draws are random.
       const int nova = static_cast<int>(~tiradas >> k & 1u);
       tiradas |= 1u << k;
-      ordem[static_cast<std::size_t>(n)] = static_cast<std::int8_t>(k);
+      o[static_cast<std::size_t>(n)] = static_cast<std::int8_t>(k);
       n += nova;
       conta += nova;
     }
   }
-  for (int k = primeira; k < totalpedras; ++k)
-    if (!(tiradas >> k & 1u)) ordem[static_cast<std::size_t>(n++)] = static_cast<std::int8_t>(k);
+  for (int k = primeira; k < totalpedras; ++k) {
+    o[static_cast<std::size_t>(n)] = static_cast<std::int8_t>(k);
+    n += static_cast<int>(~tiradas >> k & 1u);
+  }
+  std::copy_n(o.begin(), totalpedras, ordem.begin());
+}
+
+void sorteia(std::uint32_t semente, int jogadores, std::array<std::int8_t, totalpedras>& ordem) {
+  mtcurto gerador(semente);
+  sorteiacom(gerador, jogadores, ordem);
 }
 
 }  // namespace
@@ -185,6 +250,77 @@ std::vector<int> embaralha(std::uint32_t semente, int jogadores) {
   std::array<std::int8_t, totalpedras> ordem{};
   sorteia(semente, jogadores, ordem);
   return std::vector<int>(ordem.begin(), ordem.begin() + cada * jogadores);
+}
+
+int tiragens(std::uint32_t semente, int jogadores) {
+  if (porjogador(jogadores) == 0) return 0;
+  mtcontado gerador(semente);
+  std::array<std::int8_t, totalpedras> ordem{};
+  sorteiacom(gerador, jogadores, ordem);
+  return gerador.lidos;
+}
+
+baralho::baralho(sementes fonte, int jogadores) : fonte_(fonte), jogadores_(jogadores) {
+  if (porjogador(jogadores) == 0)
+    throw std::invalid_argument("2, 3 or 4 players, not " + std::to_string(jogadores));
+}
+
+rodada baralho::proxima(std::uint32_t faces, std::uint32_t& espalha) {
+  if (lidas_ == prontas_) enche();
+  const auto i = static_cast<std::size_t>(lidas_++);
+  espalha = espalhas_[i];
+  return rodada::daordem(jogadores_, ordens_[i], faces);
+}
+
+void baralho::enche() {
+  lidas_ = 0;
+  std::array<std::uint32_t, lote> dadas{};
+  if (!fonte_.fixa()) {
+    // The clock's seeds are not known ahead: one deal at a time.
+    espalhas_[0] = fonte_.proxima();
+    sorteia(fonte_.proxima(), jogadores_, ordens_[0]);
+    prontas_ = 1;
+    return;
+  }
+  // The seeds in the order novarodada takes them: the scattering's, then the deal's.
+  for (std::size_t l = 0; l < lote; ++l) {
+    espalhas_[l] = fonte_.proxima();
+    dadas[l] = fonte_.proxima();
+  }
+  // The seeding chains of all the lanes, step by step side by side: within a lane each word
+  // waits for the one before, across lanes nothing waits. Only the words the first numbers
+  // read are kept: 0 to adiantados, and from 397 on.
+  std::array<std::array<std::uint32_t, lote>, adiantados + 1> cabeca;
+  std::array<std::array<std::uint32_t, lote>, adiantados> cauda;
+  std::array<std::uint32_t, lote> a = dadas;
+  cabeca[0] = a;
+  for (int k = 1; k <= adiantados; ++k) {
+    for (std::size_t l = 0; l < lote; ++l) a[l] = semeia(a[l], k);
+    cabeca[static_cast<std::size_t>(k)] = a;
+  }
+  for (int k = adiantados + 1; k < 397; ++k)
+    for (std::size_t l = 0; l < lote; ++l) a[l] = semeia(a[l], k);
+  for (int k = 397; k < 397 + adiantados; ++k) {
+    for (std::size_t l = 0; l < lote; ++l) a[l] = semeia(a[l], k);
+    cauda[static_cast<std::size_t>(k - 397)] = a;
+  }
+  // The numbers themselves, every lane at once too.
+  std::array<std::array<std::uint32_t, lote>, adiantados> saidas;
+  for (std::size_t i = 0; i < adiantados; ++i)
+    for (std::size_t l = 0; l < lote; ++l)
+      saidas[i][l] = saida(cabeca[i][l], cabeca[i + 1][l], cauda[i][l]);
+  for (std::size_t l = 0; l < lote; ++l) {
+    mtadiantado gerador(&saidas[0][l], dadas[l]);
+    sorteiacom(gerador, jogadores_, ordens_[l]);
+  }
+  prontas_ = lote;
+}
+
+rodada partida::novarodada(baralho& b) {
+  if (b.jogadores() != jogadores_)
+    throw std::invalid_argument("a deck for " + std::to_string(b.jogadores()) + " players, not " +
+                                std::to_string(jogadores_));
+  return b.proxima(faces_, espalha_);
 }
 
 const char* motivo(recusa r) {
@@ -212,10 +348,16 @@ const char* motivo(recusa r) {
 }
 
 rodada rodada::distribui(int jogadores, std::uint32_t semente, std::uint32_t faces) {
-  const int cada = porjogador(jogadores);
-  if (cada == 0) throw std::invalid_argument("2, 3 or 4 players, not " + std::to_string(jogadores));
+  if (porjogador(jogadores) == 0)
+    throw std::invalid_argument("2, 3 or 4 players, not " + std::to_string(jogadores));
   std::array<std::int8_t, totalpedras> ordem{};
   sorteia(semente, jogadores, ordem);
+  return daordem(jogadores, ordem, faces);
+}
+
+rodada rodada::daordem(int jogadores, const std::array<std::int8_t, totalpedras>& ordem,
+                       std::uint32_t faces) {
+  const int cada = porjogador(jogadores);
   rodada r;
   r.jogadores_ = static_cast<std::int8_t>(jogadores);
   r.dono_.fill(-1);
@@ -305,25 +447,28 @@ int rodada::contajogadas(int v) const {
 int rodada::lado(int pedra, int ponta) const {
   if (!valida(pedra)) return 0;
   if (namesa_ == 0) return pedra == carroca6 && (ponta == -1 || ponta == 6) ? 1 : 0;
-  const int a = ponta1_;
-  const int b = ponta2_;
-  if (ponta == -1) return carrega(pedra, a) ? 1 : carrega(pedra, b) ? 2 : 0;
-  if (ponta != a && ponta != b) return 0;
-  if (!carrega(pedra, ponta)) return 0;
-  return ponta == a ? 1 : 2;
+  // Which end a tile fits is as good as random: worked out without branches.
+  const bool ca = (cabe[static_cast<std::size_t>(ponta1_)] >> pedra & 1u) != 0;
+  const bool cb = (cabe[static_cast<std::size_t>(ponta2_)] >> pedra & 1u) != 0;
+  const bool livre = ponta == -1;
+  const bool um = (livre | (ponta == ponta1_)) & ca;
+  const bool dois = (!um) & (livre | (ponta == ponta2_)) & cb;
+  return static_cast<int>(um) | static_cast<int>(dois) << 1;
 }
 
 recusa rodada::confere(int assento, int pedra, int ponta) const {
+  int l = 0;
+  return confere(assento, pedra, ponta, l);
+}
+
+recusa rodada::confere(int assento, int pedra, int ponta, int& l) const {
   if (jogadores_ == 0 || (namesa_ == 0 && quemsai() == 0)) return recusa::semrodada;
   if (estado_ != fim::emjogo) return recusa::acabou;
   if (assento < 1 || assento > jogadores_) return recusa::assento;
   if (assento != vez_) return recusa::foradavez;
   if (!valida(pedra) || dono_[static_cast<std::size_t>(pedra)] != assento)
     return recusa::naoestanamao;
-  if (namesa_ == 0 && pedra != carroca6) return recusa::abertura;
-  if (lado(pedra, -1) == 0) return recusa::naoencaixa;
-  if (lado(pedra, ponta) == 0) return recusa::pontafechada;
-  return recusa::nenhuma;
+  return encaixa(pedra, ponta, l);
 }
 
 std::uint32_t rodada::servem(int assento) const {
@@ -345,9 +490,14 @@ void rodada::tira(int assento, int pedra) {
   const auto s = static_cast<std::size_t>(assento - 1);
   auto& m = mao_[s];
   const int n = nmao_[s];
-  int k = 0;
-  while (k < n && m[static_cast<std::size_t>(k)] != pedra) ++k;
-  for (; k + 1 < n; ++k) m[static_cast<std::size_t>(k)] = m[static_cast<std::size_t>(k + 1)];
+  // The tiles after it move up one place. Where it is in the hand is as good as random, so no
+  // branch asks: every place up to the end takes its successor once the tile has been passed.
+  int passou = 0;
+  for (int k = 0; k + 1 < n; ++k) {
+    passou |= m[static_cast<std::size_t>(k)] == pedra ? 1 : 0;
+    const int d = (m[static_cast<std::size_t>(k)] ^ m[static_cast<std::size_t>(k + 1)]) & -passou;
+    m[static_cast<std::size_t>(k)] = static_cast<std::int8_t>(m[static_cast<std::size_t>(k)] ^ d);
+  }
   m[static_cast<std::size_t>(n - 1)] = 0;
   nmao_[s] = static_cast<std::int8_t>(n - 1);
   mascara_[s] &= ~(1u << pedra);
@@ -392,22 +542,32 @@ void rodada::terminasefechada() {
 
 recusa rodada::confereposta(int pedra, int ponta) const {
   if (jogadores_ == 0) return recusa::semrodada;
+  int l = 0;
+  return confereposta(pedra, ponta, l);
+}
+
+recusa rodada::confereposta(int pedra, int ponta, int& l) const {
   if (!valida(pedra) || dono_[static_cast<std::size_t>(pedra)] < 1) return recusa::naoestanamao;
+  return encaixa(pedra, ponta, l);
+}
+
+recusa rodada::encaixa(int pedra, int ponta, int& l) const {
   if (namesa_ == 0 && pedra != carroca6) return recusa::abertura;
-  if (lado(pedra, -1) == 0) return recusa::naoencaixa;
-  if (lado(pedra, ponta) == 0) return recusa::pontafechada;
-  return recusa::nenhuma;
+  l = lado(pedra, ponta);
+  if (l != 0) return recusa::nenhuma;
+  return lado(pedra, -1) == 0 ? recusa::naoencaixa : recusa::pontafechada;
 }
 
 recusa rodada::poe(int pedra, int ponta) {
-  const recusa r = confereposta(pedra, ponta);
+  if (jogadores_ == 0) return recusa::semrodada;
+  int l = 0;
+  const recusa r = confereposta(pedra, ponta, l);
   if (r != recusa::nenhuma) return r;
-  assenta(pedra, ponta);
+  assenta(pedra, l);
   return recusa::nenhuma;
 }
 
-int rodada::assenta(int pedra, int ponta) {
-  const int l = lado(pedra, ponta);
+void rodada::assenta(int pedra, int l) {
   ultima_ = static_cast<std::int8_t>(pedra);
   ultimav_ = face(pedra);
   jogadas_[static_cast<std::size_t>(njogadas_++)] = ultimav_;
@@ -419,7 +579,7 @@ int rodada::assenta(int pedra, int ponta) {
     ponta2_ = 6;
     cadeia_[static_cast<std::size_t>(inicio_)] = static_cast<std::int8_t>(pedra);
     fimcadeia_ = static_cast<std::int8_t>(inicio_ + 1);
-    return 0;
+    return;
   }
   // Which side and which face are as good as random; written without branches where it is
   // plain, since a mispredicted branch costs more than the work.
@@ -439,13 +599,13 @@ int rodada::assenta(int pedra, int ponta) {
   inicio_ = static_cast<std::int8_t>(inicio_ - (um ? 1 : 0));
   fimcadeia_ = static_cast<std::int8_t>(fimcadeia_ + (um ? 0 : 1));
   ponta_ = static_cast<std::int8_t>(o);
-  return l;
 }
 
 recusa rodada::joga(int assento, int pedra, int ponta) {
-  const recusa r = confere(assento, pedra, ponta);
+  int l = 0;
+  const recusa r = confere(assento, pedra, ponta, l);
   if (r != recusa::nenhuma) return r;
-  assenta(pedra, ponta);
+  assenta(pedra, l);
   if (nmao_[static_cast<std::size_t>(assento - 1)] == 0) {
     estado_ = fim::bateu;
     vencedor_ = static_cast<std::int8_t>(assento);

@@ -110,6 +110,8 @@ std::vector<int> embaralha(std::uint32_t semente, int jogadores);
 // The nth number (from 1) of the generator the deal draws with, for tests: it must be
 // std::mt19937's.
 std::uint32_t mt19937curto(std::uint32_t semente, int n);
+// How many numbers of that generator the deal of `semente` reads, for tests.
+int tiragens(std::uint32_t semente, int jogadores);
 
 // Why a move was refused.
 enum class recusa : std::uint8_t {
@@ -157,6 +159,35 @@ struct vista {
   int vencedor = 0;
   int ganho = 0;
   bool operator==(const vista&) const = default;
+};
+
+class rodada;
+
+// A source's deals worked out ahead, several at a time, for a program that deals many rounds:
+// seeding the deal's generator is a chain of some 430 steps each waiting for the one before,
+// and the chains of several seeds run side by side in little more than the time of one. From
+// the same source, partida::novarodada deals exactly the same rounds with a baralho as without.
+// A clock source's seeds are not known ahead, so its deals are worked out one at a time.
+class baralho {
+ public:
+  static constexpr int lote = 8;         // deals worked out together
+  static constexpr int adiantados = 64;  // numbers of each generator worked out with them
+
+  baralho(sementes fonte, int jogadores);  // std::invalid_argument for 2, 3 or 4 players
+  int jogadores() const { return jogadores_; }
+  // The next round dealt with the tiles' faces; `espalha` takes the seed it took first, for the
+  // scattering.
+  rodada proxima(std::uint32_t faces, std::uint32_t& espalha);
+
+ private:
+  void enche();
+
+  sementes fonte_;
+  int jogadores_ = 0;
+  std::array<std::array<std::int8_t, totalpedras>, lote> ordens_{};
+  std::array<std::uint32_t, lote> espalhas_{};
+  int lidas_ = 0;
+  int prontas_ = 0;
 };
 
 class rodada {
@@ -270,8 +301,16 @@ class rodada {
   bool operator==(const rodada&) const = default;
 
  private:
+  friend class baralho;
+  // The deal of a drawn order (see embaralha).
+  static rodada daordem(int jogadores, const std::array<std::int8_t, totalpedras>& ordem,
+                        std::uint32_t faces);
   void tira(int assento, int pedra);
-  int assenta(int pedra, int ponta);  // lays a checked tile; the side it went to
+  // The checks of confere and confereposta; `l` takes the side the tile goes to.
+  recusa confere(int assento, int pedra, int ponta, int& l) const;
+  recusa confereposta(int pedra, int ponta, int& l) const;
+  recusa encaixa(int pedra, int ponta, int& l) const;  // the opening and the fit of a held tile
+  void assenta(int pedra, int l);                      // lays a checked tile on side l
   void proximavez();
   void terminasefechada();
 
@@ -321,6 +360,8 @@ class partida {
   // Deals the next round: it takes two seeds, the first scattering the tiles on the table (the
   // window's, not a rule) and the second dealing. Tiles keep their faces from round to round.
   rodada novarodada(sementes& fonte);
+  // The same from a baralho of this match's size (std::invalid_argument otherwise).
+  rodada novarodada(baralho& fonte);
   // The seed the last novarodada left for the scattering.
   std::uint32_t espalhamento() const { return espalha_; }
 

@@ -121,6 +121,71 @@ TEST(distribuicao, SementesFixasAvancamDeUmEmUm) {
   EXPECT_EQ(g.proxima(), 12u);
 }
 
+// A baralho works deals out ahead, several seeds side by side; from the same source it must deal
+// exactly what novarodada deals one seed at a time: every table size, faces carried from round
+// to round, more rounds than one batch, and seeds running over 2^32 back to 0.
+TEST(distribuicao, OBaralhoDaOQueAsSementesDao) {
+  for (int n : {2, 3, 4}) {
+    for (std::uint32_t inicio : {0u, 977u, 4294967290u}) {
+      SCOPED_TRACE(std::to_string(n) + " players from seed " + std::to_string(inicio));
+      regras::sementes umaauma(inicio);
+      regras::baralho adiante(regras::sementes(inicio), n);
+      regras::partida a(n);
+      regras::partida b(n);
+      for (int i = 0; i < 3 * regras::baralho::lote + 1; ++i) {
+        const std::uint32_t faces = 0x9e3779b9u * static_cast<std::uint32_t>(i + 1);
+        a.setfaces(faces);
+        b.setfaces(faces);
+        const rodada esperada = a.novarodada(umaauma);
+        ASSERT_EQ(b.novarodada(adiante), esperada) << "round " << i;
+        ASSERT_EQ(b.espalhamento(), a.espalhamento()) << "round " << i;
+      }
+    }
+  }
+  regras::baralho de3(regras::sementes(1), 3);
+  regras::partida de4(4);
+  EXPECT_THROW(de4.novarodada(de3), std::invalid_argument);
+  EXPECT_THROW(regras::baralho(regras::sementes(1), 5), std::invalid_argument);
+}
+
+// A deal that reads more numbers than a batch worked out ahead goes on with the generator's own
+// numbers: such deals are rare (about 1 in 1,400 with four players), so they are looked for,
+// and each is put in every place of a batch.
+TEST(distribuicao, OBaralhoComDistribuicoesLongas) {
+  std::vector<std::pair<int, std::uint32_t>> longas;
+  for (std::uint32_t s = 1; longas.size() < 3 && s < 200000; s += 2)
+    if (regras::tiragens(s, 4) > regras::baralho::adiantados) longas.push_back({4, s});
+  ASSERT_EQ(longas.size(), 3u);
+  // With three players they are rarer still: one found beforehand.
+  ASSERT_GT(regras::tiragens(209787, 3), regras::baralho::adiantados);
+  longas.push_back({3, 209787});
+  for (const auto& [n, semente] : longas) {
+    const rodada esperada = rodada::distribui(n, semente, 0x5555u);
+    for (int lugar = 0; lugar < regras::baralho::lote; ++lugar) {
+      SCOPED_TRACE(std::to_string(n) + " players, seed " + std::to_string(semente) + ", place " +
+                   std::to_string(lugar));
+      // Each round takes two seeds, the deal's second: the source starts that far back.
+      regras::baralho b(regras::sementes(semente - 1 - 2 * static_cast<std::uint32_t>(lugar)), n);
+      std::uint32_t espalha = 0;
+      for (int k = 0; k < lugar; ++k) b.proxima(0x5555u, espalha);
+      EXPECT_EQ(b.proxima(0x5555u, espalha), esperada);
+      EXPECT_EQ(espalha, semente - 1);
+    }
+  }
+}
+
+// From the clock nothing can be compared, but every deal is whole.
+TEST(distribuicao, OBaralhoDoRelogio) {
+  regras::baralho b(regras::sementes(), 4);
+  std::uint32_t espalha = 0;
+  for (int i = 0; i < 2 * regras::baralho::lote; ++i) {
+    const rodada r = b.proxima(0, espalha);
+    EXPECT_EQ(r.confere(), "");
+    for (int s = 1; s <= 4; ++s) EXPECT_EQ(r.npedras(s), 7);
+    EXPECT_GE(r.quemsai(), 1);
+  }
+}
+
 // A refused move says why and leaves the round exactly as it was.
 TEST(jogada, RecusasDizemPorqueENaoMudamNada) {
   rodada inicio = arruma({"6-3 6-6 1-2", "6-1 3-3 2-5"});

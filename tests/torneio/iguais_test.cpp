@@ -44,6 +44,30 @@ class iguais : public testing::Test {
 QApplication* iguais::app_ = nullptr;
 QTemporaryDir* iguais::vazia_ = nullptr;
 
+// Plays 25 matches both ways from one seed, every move checked, and expects the same winners,
+// rounds and points match by match; `regras` takes the library's results for the checks that
+// belong to one kind of table.
+void jogaasduas(const std::vector<std::string>& nomes, std::uint32_t semente, bool duplas,
+                torneio::placar& regras) {
+  torneio::pedido p;
+  p.partidas = 25;
+  p.nomes = nomes;
+  p.semente = semente;
+  p.registra = true;
+  p.confere = true;
+  p.duplas = duplas;
+  regras = torneio::joga(p);
+  p.mesa = true;
+  const torneio::placar mesa = torneio::joga(p);
+  ASSERT_EQ(regras.falha, "");
+  ASSERT_EQ(mesa.falha, "");
+  ASSERT_EQ(regras.registro.size(), 25u);
+  EXPECT_EQ(regras.registro, mesa.registro);
+  EXPECT_EQ(regras.partidasganhas, mesa.partidasganhas);
+  EXPECT_EQ(regras.rodadasganhas, mesa.rodadasganhas);
+  EXPECT_EQ(regras.rodadas, mesa.rodadas);
+}
+
 TEST_F(iguais, AsMesmasPartidasPelasRegrasEPelaMesa) {
   const std::vector<std::vector<std::string>> mesas = {
       {"dardo", "vagalume"},
@@ -58,22 +82,8 @@ TEST_F(iguais, AsMesmasPartidasPelasRegrasEPelaMesa) {
       std::string rotulo;
       for (const auto& n : nomes) rotulo += n + " ";
       SCOPED_TRACE(rotulo + "seed " + std::to_string(semente));
-      torneio::pedido p;
-      p.partidas = 25;
-      p.nomes = nomes;
-      p.semente = semente;
-      p.registra = true;
-      p.confere = true;
-      const torneio::placar regras = torneio::joga(p);
-      p.mesa = true;
-      const torneio::placar mesa = torneio::joga(p);
-      ASSERT_EQ(regras.falha, "");
-      ASSERT_EQ(mesa.falha, "");
-      ASSERT_EQ(regras.registro.size(), 25u);
-      EXPECT_EQ(regras.registro, mesa.registro);
-      EXPECT_EQ(regras.partidasganhas, mesa.partidasganhas);
-      EXPECT_EQ(regras.rodadasganhas, mesa.rodadasganhas);
-      EXPECT_EQ(regras.rodadas, mesa.rodadas);
+      torneio::placar regras;
+      ASSERT_NO_FATAL_FAILURE(jogaasduas(nomes, semente, false, regras));
       // Each match has its winner at 4 or more, and nobody else there.
       for (const std::vector<int>& m : regras.registro) {
         int nofim = 0;
@@ -94,23 +104,8 @@ TEST_F(iguais, EmDuplasAsMesmasPartidas) {
   for (const auto& nomes : mesas) {
     for (std::uint32_t semente : {3u, 2026u}) {
       SCOPED_TRACE(nomes[0] + " seed " + std::to_string(semente));
-      torneio::pedido p;
-      p.partidas = 25;
-      p.nomes = nomes;
-      p.semente = semente;
-      p.registra = true;
-      p.confere = true;
-      p.duplas = true;
-      const torneio::placar regras = torneio::joga(p);
-      p.mesa = true;
-      const torneio::placar mesa = torneio::joga(p);
-      ASSERT_EQ(regras.falha, "");
-      ASSERT_EQ(mesa.falha, "");
-      ASSERT_EQ(regras.registro.size(), 25u);
-      EXPECT_EQ(regras.registro, mesa.registro);
-      EXPECT_EQ(regras.partidasganhas, mesa.partidasganhas);
-      EXPECT_EQ(regras.rodadasganhas, mesa.rodadasganhas);
-      EXPECT_EQ(regras.rodadas, mesa.rodadas);
+      torneio::placar regras;
+      ASSERT_NO_FATAL_FAILURE(jogaasduas(nomes, semente, true, regras));
       long vitorias = 0;
       for (const std::vector<int>& m : regras.registro) {
         ASSERT_EQ(m.size(), 5u);

@@ -48,8 +48,11 @@ constexpr int maximodelances = 20000;
 // to the next as the table's tiles do.
 class partidaregras {
  public:
-  partidaregras(const pedido& p, placar& r) : p_(p), r_(r) {
-    if (p.semente) fonte_ = regras::sementes(*p.semente);
+  partidaregras(const pedido& p, placar& r)
+      : p_(p),
+        r_(r),
+        baralho_(p.semente ? regras::sementes(*p.semente) : regras::sementes(),
+                 static_cast<int>(p.nomes.size())) {
     jogadores_ = static_cast<int>(p.nomes.size());
     for (int s = 1; s <= jogadores_; ++s) {
       situacao_[s].nome = p.nomes[static_cast<std::size_t>(s - 1)];
@@ -65,7 +68,7 @@ class partidaregras {
     std::array<int, regras::maxjogadores + 1> antes{};
     int lances = 0;
     while (!m.acabou()) {
-      regras::rodada r = m.novarodada(fonte_);
+      regras::rodada r = m.novarodada(baralho_);
       for (escolha::situacao& v : situacao_) v.jogadas.clear();
       if (r.joga(r.vez(), regras::carroca6) != regras::recusa::nenhuma) {
         r_.falha = "match " + std::to_string(r_.partidas + 1) + ": the opening was refused";
@@ -132,8 +135,11 @@ class partidaregras {
   }
 
  private:
+  // Asked after every move: the question whether to check stays out of the call.
   bool confere(const regras::rodada& r, const char* quando) {
-    if (!p_.confere) return true;
+    return !p_.confere || verifica(r, quando);
+  }
+  bool verifica(const regras::rodada& r, const char* quando) {
     const std::string e = r.confere();
     if (e.empty()) return true;
     r_.falha = "match " + std::to_string(r_.partidas + 1) + ", " + quando + ": " + e;
@@ -142,7 +148,7 @@ class partidaregras {
 
   const pedido& p_;
   placar& r_;
-  regras::sementes fonte_;
+  regras::baralho baralho_;
   int jogadores_ = 0;
   std::uint32_t faces_ = 0;
   std::array<escolha::situacao, regras::maxjogadores + 1> situacao_;
