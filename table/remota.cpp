@@ -439,6 +439,16 @@ void tmesaremota::estado(const QJsonObject& m) {
     n_ = static_cast<int>(pedras.size());
   pontos(m.value(QLatin1String("pontos")));
   const int numero = m.value(QLatin1String("rodada")).toInt();
+  // The match ended while the player was away: its end is said now, from the points.
+  if (m.value(QLatin1String("fase")).toString() == QLatin1String("fim") && rodada_ > 0 &&
+      !acabou_) {
+    d.fimdepartida = true;
+    acabou_ = true;
+    d.falavencedor();
+    d.fechamao();
+    if (OnFim) OnFim();
+    return;
+  }
   if (m.value(QLatin1String("fase")).toString() != QLatin1String("jogo") || numero < 1 ||
       static_cast<int>(pedras.size()) != n_)
     return;
