@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QTest>
 #include <algorithm>
@@ -18,6 +19,7 @@
 
 #include "apoio.h"
 #include "../servidor/cliente.h"
+#include "historico.h"
 #include "lista.h"
 #include "mplib.h"
 #include "nomes.h"
@@ -459,6 +461,31 @@ TEST_P(Remota, AWholeMatchInPairsWithTheReportKeys) {
     // Counts as the server gave them in its last move.
     const QJsonArray pedras = eu->todas("lance").back().value("pedras").toArray();
     for (int r = 1; r <= 4; ++r) EXPECT_EQ(d.jogador[local(r)]->npedras, pedras[r - 1].toInt());
+
+    // F2 reads the keys; F3 walks the table's tiles, face up, and back to the hand.
+    const std::size_t depois = mplib::enfileirados().size();
+    roteiro::tecla(j.get(), Qt::Key_F2);
+    roteiro::tecla(j.get(), Qt::Key_F3);
+    auto* namesa = qobject_cast<tpedradomino*>(QApplication::focusWidget());
+    EXPECT_TRUE(namesa && namesa->dono == 0 && namesa->aberta());
+    roteiro::tecla(j.get(), Qt::Key_Tab);
+    auto* outra = qobject_cast<tpedradomino*>(QApplication::focusWidget());
+    EXPECT_TRUE(outra && outra != namesa && outra->dono == 0);
+    roteiro::tecla(j.get(), Qt::Key_F3);
+    EXPECT_EQ(QApplication::focusWidget(), d.jogador[1]);
+    roteiro::ate([] { return mplib::calado(); });
+    EXPECT_TRUE(roteiro::emordem(roteiro::enfileirados(depois),
+                                 {"ajuda.wav", "pedrames.wav", "pedrasao.wav"}))
+        << roteiro::junta(roteiro::enfileirados(depois));
+    // F4 shows the round's history as text; Esc puts it away.
+    roteiro::tecla(j.get(), historico::tecla);
+    thistorico* h = historico::janela();
+    EXPECT_TRUE(roteiro::ate([&] { return h->isVisible(); }));
+    EXPECT_TRUE(h->memo->toPlainText().contains(QString::fromUtf8("na mesa há")))
+        << h->memo->toPlainText().toStdString();
+    roteiro::tecla(h, Qt::Key_Escape);
+    EXPECT_TRUE(roteiro::ate([&] { return !h->isVisible(); }));
+    roteiro::ate([&] { return QApplication::activeWindow() == j.get(); });
     return false;
   });
   EXPECT_TRUE(relatou);
