@@ -7,6 +7,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -80,6 +81,13 @@ class Remota : public ::testing::TestWithParam<edicao> {
   void SetUp() override {
     ASSERT_FALSE(srv.url.isEmpty()) << "the server did not start";
     roteiro::preparasom(GetParam(), clipes.caminho("calaboca.$$$"));
+    // To listen to a match: the game's own recordings through SDL (its disk driver writes what
+    // would be heard to a file), at the pace of the real voice.
+    if (const QByteArray voz = qgetenv("ZUMBAR_OUVIR"); !voz.isEmpty()) {
+      QDir::setCurrent(QString::fromLocal8Bit(voz));
+      mplib::usatocador(mplib::tocadorsdl());
+      mplib::embutidossemsom(false);
+    }
     pedraacessivel::escuta([this](QAccessibleEvent* ev) { ouvenome(ev); });
   }
   void TearDown() override {
