@@ -211,24 +211,30 @@ TEST(Abusos, LimitsOnTablesConnectionsAndTime) {
   servidor::limites l = teste::rapido();
   l.mesas = 2;
   l.porendereco = 4;
-  l.ola = 300;
   l.ociosa = 300;
   sala s(l);
   cliente& a = s.novo();
-  cliente& b = s.novo();
+  // This process stalls between connecting and saying hello, as it may on a loaded machine,
+  // past a tick of the server's once-a-second check: the limits checked here must not hang on
+  // how quickly the test's own clients speak.
+  cliente& b = s.novo(1100);
   cliente& c = s.novo();
   const QString codigo = a.cria("bambu", 2).value("codigo").toString();
   b.cria("bambu", 2);
   c.manda({{"tipo", "cria"}, {"nome", "quati"}});
   EXPECT_EQ(c.espera("erro").value("erro").toString(), "cheio");
-  // The fourth connection from this address is taken; the fifth is closed at once.
+  // The fourth connection from this address is taken, even before its hello; the fifth is
+  // closed at once.
   cliente quieto;
   ASSERT_TRUE(quieto.liga(s.url));
   cliente demais;
-  demais.liga(s.url);
-  EXPECT_TRUE(teste::ate([&] { return !demais.ligado(); }, 3000));
-  // One that never says hello is closed after a while.
-  EXPECT_TRUE(teste::ate([&] { return !quieto.ligado(); }, 3000));
+  QSignalSpy fora(&demais.s, &QWebSocket::disconnected);
+  demais.s.open(s.url);
+  ASSERT_TRUE(teste::ate([&] { return fora.count() == 1; }, 5000));
+  EXPECT_EQ(demais.s.closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
+  EXPECT_EQ(demais.s.closeReason(), "too many connections");
+  EXPECT_TRUE(quieto.ligado());
+  EXPECT_EQ(s.srv->conexoes(), 4);
   // A table nobody is connected to any more is closed; its code is then unknown.
   QSignalSpy fechadas(s.srv.get(), &servidor::servidor::mesafechada);
   a.fecha();
@@ -240,6 +246,20 @@ TEST(Abusos, LimitsOnTablesConnectionsAndTime) {
   // And a new table can be made in its place.
   c.manda({{"tipo", "cria"}, {"nome", "quati"}});
   EXPECT_FALSE(c.espera("sentado").isEmpty());
+}
+
+// Alone on its server with the short limit: a client that had to stay would itself be cut off
+// whenever this process stalled longer than the limit between connecting and saying hello.
+TEST(Abusos, AConnectionThatNeverSaysHelloIsClosed) {
+  servidor::limites l = teste::rapido();
+  l.ola = 300;
+  sala s(l);
+  cliente quieto;
+  ASSERT_TRUE(quieto.liga(s.url));
+  ASSERT_TRUE(teste::ate([&] { return !quieto.ligado(); }, 5000));
+  EXPECT_EQ(quieto.s.closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
+  EXPECT_EQ(quieto.s.closeReason(), "no hello");
+  EXPECT_TRUE(teste::ate([&] { return s.srv->conexoes() == 0; }, 5000));
 }
 
 TEST(Abusos, AWrongVersionIsRefusedAndClosed) {

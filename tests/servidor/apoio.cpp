@@ -1,6 +1,7 @@
 #include "apoio.h"
 
 #include <QRegularExpression>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -20,10 +21,11 @@ sala::sala(servidor::limites l, quint64 semente) {
   url = QUrl(QStringLiteral("ws://127.0.0.1:%1/").arg(srv->porta()));
 }
 
-cliente& sala::novo() {
+cliente& sala::novo(int tarde) {
   clientes.push_back(std::make_unique<cliente>());
   cliente& c = *clientes.back();
   EXPECT_TRUE(c.liga(url));
+  if (tarde > 0) QThread::msleep(static_cast<unsigned long>(tarde));
   EXPECT_EQ(c.ola().value("versao").toInt(), 1);
   return c;
 }

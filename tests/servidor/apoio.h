@@ -20,8 +20,9 @@ struct sala {
   std::vector<std::unique_ptr<cliente>> clientes;
 
   explicit sala(servidor::limites l = rapido(), quint64 semente = 0);
-  // A connected client that has said hello.
-  cliente& novo();
+  // A connected client that has said hello; tarde ms after connecting, the whole process
+  // stalled (as on a loaded machine) when tarde is given.
+  cliente& novo(int tarde = 0);
   // A table of `jogadores` with `pessoas` people (roster names from nomes), started, each
   // person playing by itself when automatico.
   std::vector<cliente*> mesa(int jogadores, int pessoas, bool automatico, bool duplas = false);
