@@ -11,6 +11,9 @@
 #include <cstdio>
 
 #include "servidor.h"
+#ifdef Q_OS_LINUX
+#include "laco.h"
+#endif
 
 namespace {
 
@@ -47,9 +50,11 @@ void maisarquivos() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Qt's own event loop instead of glib's: with thousands of sockets glib's bookkeeping of
-  // socket notifiers took most of the time (583 against 1712 moves per second, 1000 tables).
-  qputenv("QT_NO_GLIB", "1");
+#ifdef Q_OS_LINUX
+  // Thousands of sockets on one thread: Qt's loop on Unix polls every one of them on every
+  // pass (and glib's keeps even more books), where epoll hears only from those that speak.
+  QCoreApplication::setEventDispatcher(new servidor::laco);
+#endif
   QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("zumbar-servidor"));
   servidor::limites l;

@@ -54,6 +54,9 @@ servidor::servidor(limites l, std::optional<QSslConfiguration> tls, QObject* par
       QTcpSocket* t = escuta_->nextPendingConnection();
       // A move is a few dozen bytes: sent at once, not held back to fill a packet.
       t->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+      // Messages go to the kernel as they are made; a bounded kernel queue keeps a client that
+      // does not read from hiding its backlog there, so the limit on what waits for it applies.
+      t->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, 64 * 1024);
       ws_->handleConnection(t);
     }
   });
@@ -278,6 +281,9 @@ void servidor::envia(quint64 id, const QByteArray& mensagem) {
   conexao* c = conexoes_.value(id);
   if (!c || c->fechando) return;
   c->s->sendTextMessage(QString::fromUtf8(mensagem));
+  // Written now rather than at the loop's next pass: the move reaches this player while the
+  // server goes on with the others, and the socket never waits to be told it may write.
+  c->s->flush();
   // A client that does not read would make the server hold its messages without end: it is
   // dropped, and its seat is played by the computer until it comes back.
   if (c->s->bytesToWrite() > l_.pendente) {

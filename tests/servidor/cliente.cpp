@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#ifdef Q_OS_LINUX
+#include "laco.h"
+#endif
+
 namespace teste {
 
 void aplicacao() {
@@ -13,6 +17,10 @@ void aplicacao() {
   static int argc = 1;
   static char nome[] = "testes_servidor";
   static char* argv[] = {nome, nullptr};
+#ifdef Q_OS_LINUX
+  // The server's own event loop, so the tests play on what the server runs.
+  QCoreApplication::setEventDispatcher(new servidor::laco);
+#endif
   static QCoreApplication* app = new QCoreApplication(argc, argv);
   (void)app;
 }

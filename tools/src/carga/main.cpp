@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QWebSocket>
 
+#include <sched.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 
@@ -30,6 +31,8 @@
 #include <map>
 #include <memory>
 #include <vector>
+
+#include "laco.h"
 
 namespace {
 
@@ -78,8 +81,10 @@ struct contexto {
   std::atomic<bool>* parar;
 };
 
+// Written at once, so the time taken as the move's sending is when it leaves.
 void manda(QWebSocket& s, const QJsonObject& o) {
   s.sendTextMessage(QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)));
+  s.flush();
 }
 
 // A player other than the creator asks for its seat once it is connected and the code is known.
@@ -236,17 +241,28 @@ double cpusegundos(qint64 pid) {
          static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+double cargamedia() {
+  double m[1] = {0};
+  return getloadavg(m, 1) == 1 ? m[0] : -1;
+}
+
+// Every core but the server's, for this process and the threads it starts from now on.
+void longedoservidor(int nucleo) {
+  cpu_set_t c;
+  if (sched_getaffinity(0, sizeof c, &c) != 0) return;
+  CPU_CLR(nucleo, &c);
+  if (CPU_COUNT(&c) > 0) sched_setaffinity(0, sizeof c, &c);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  // As the server does: glib's event loop does not keep up with a thousand sockets per thread.
-  qputenv("QT_NO_GLIB", "1");
   QCoreApplication app(argc, argv);
   QCommandLineParser p;
   p.addHelpOption();
   p.addOption({"mesas", "Tables of four (default 1000).", "n", "1000"});
   p.addOption({"segundos", "Seconds measured once every table plays (default 20).", "s", "20"});
-  p.addOption({"fios", "Threads for the players (default 4).", "k", "4"});
+  p.addOption({"fios", "Threads for the players (default 6).", "k", "6"});
   p.addOption({"nucleo", "The one core the server runs on (default 0).", "c", "0"});
   p.addOption({"servidor", "The server program.", "caminho", QStringLiteral(ZUMBAR_SERVIDOR)});
   p.addOption({"pausa", "Milliseconds each player thinks before a move (default 0).", "ms", "0"});
@@ -280,6 +296,8 @@ int main(int argc, char** argv) {
   const QString url = linha.mid(linha.indexOf("ws://"));
   QThread::msleep(200);
   const long rss0 = rsskb(srv.processId());
+  // The players are measured too: they must not take the server's core from it.
+  longedoservidor(p.value("nucleo").toInt());
 
   std::atomic<bool> medindo{false}, parar{false};
   const contexto cx{QUrl(url), p.value("pausa").toInt(), &medindo, &parar};
@@ -291,6 +309,8 @@ int main(int argc, char** argv) {
     const int minhas = mesas / fios + (k < mesas % fios ? 1 : 0);
     threads.emplace_back(QThread::create(
         [&, k, minhas] { fio(minhas, cx, medidas[static_cast<size_t>(k)], prontas); }));
+    // The server's loop here too: a thousand sockets a thread would otherwise slow the players.
+    threads.back()->setEventDispatcher(new servidor::laco);
     threads.back()->start();
   }
   // Waits for every table to play, then measures.
@@ -299,12 +319,16 @@ int main(int argc, char** argv) {
   const double montagem = std::chrono::duration<double>(relogio::now() - comeco).count();
   const long rss1 = rsskb(srv.processId());
   const double cpu0 = cpusegundos(srv.processId());
+  const double jog0 = cpusegundos(QCoreApplication::applicationPid());
+  const double carga0 = cargamedia();
   medindo = true;
   const auto inicio = relogio::now();
   QThread::sleep(static_cast<unsigned>(segundos));
   medindo = false;
   const double janela = std::chrono::duration<double>(relogio::now() - inicio).count();
   const double cpu1 = cpusegundos(srv.processId());
+  const double jog1 = cpusegundos(QCoreApplication::applicationPid());
+  const double carga1 = cargamedia();
   const long rss2 = rsskb(srv.processId());
   parar = true;
   for (auto& t : threads) t->wait();
@@ -329,7 +353,12 @@ int main(int argc, char** argv) {
   std::printf("move to arrival:    median %.2f ms, p99 %.2f ms, worst %.2f ms (%zu arrivals)\n",
               quantil(0.5), quantil(0.99), atrasos.empty() ? 0.0 : double(atrasos.back()),
               atrasos.size());
-  std::printf("server cpu:         %.0f%% of its one core\n", 100.0 * (cpu1 - cpu0) / janela);
+  std::printf("server cpu:         %.0f%% of its one core (core %d)\n", 100.0 * (cpu1 - cpu0) / janela,
+              p.value("nucleo").toInt());
+  std::printf("players' cpu:       %.0f%% of one core, %d threads on the other cores\n",
+              100.0 * (jog1 - jog0) / janela, fios);
+  std::printf("machine load:       %.1f at the start of the window, %.1f at its end\n", carga0,
+              carga1);
   std::printf("server memory:      %ld KiB at start, %ld KiB with the tables, %ld KiB at the end: "
               "%.1f KiB per table (four connections each)\n",
               rss0, rss1, rss2, static_cast<double>(rss1 - rss0) / mesas);
