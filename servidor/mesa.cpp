@@ -78,11 +78,12 @@ bool mesa::pelocomputador(int a) const {
 
 void mesa::manda(int a, const QJsonObject& o) {
   const lugar& l = assento(a);
-  if (l.q == quem::pessoa && l.conexao) envia_(l.conexao, protocolo::texto(o));
+  if (l.q == quem::pessoa && l.conexao) envia_(l.conexao, QString::fromUtf8(protocolo::texto(o)));
 }
 
-void mesa::atodos(const QJsonObject& o) {
-  const QByteArray t = protocolo::texto(o);
+void mesa::atodos(const QJsonObject& o) { atodos(QString::fromUtf8(protocolo::texto(o))); }
+
+void mesa::atodos(const QString& t) {
   for (const lugar& l : lugares_)
     if (l.q == quem::pessoa && l.conexao) envia_(l.conexao, t);
 }
@@ -292,20 +293,28 @@ void mesa::novarodada() {
 
 void mesa::publica(int a, const jogada& j, bool computador) {
   ++lance_;
+  // The message every move sends to every seat, written out directly: it holds only numbers
+  // and words of its own, and building it through QJsonObject cost more than reading a move.
   const auto pontas = partida_->pontas();
-  QJsonObject o{{"tipo", "lance"},
-                {"lance", static_cast<double>(lance_)},
-                {"assento", a},
-                {"acao", j.passou ? "passa" : "joga"},
-                {"pontas", QJsonArray{pontas[0], pontas[1]}},
-                {"pedras", numeros(partida_->pedras())},
-                {"vez", partida_->vez()},
-                {"computador", computador}};
-  if (!j.passou) {
-    o.insert("pedra", laid(j.a, j.b));
-    o.insert("ponta", j.ponta);
+  const auto n = [](qint64 v) { return QString::number(v); };
+  QString t;
+  t.reserve(200);
+  t += QLatin1String(R"({"tipo":"lance","lance":)") + n(lance_) + QLatin1String(R"(,"assento":)") +
+       n(a) + QLatin1String(j.passou ? R"(,"acao":"passa")" : R"(,"acao":"joga")") +
+       QLatin1String(R"(,"pontas":[)") + n(pontas[0]) + u',' + n(pontas[1]) +
+       QLatin1String(R"(],"pedras":[)");
+  const std::vector<int> pedras = partida_->pedras();
+  for (size_t i = 0; i < pedras.size(); ++i) {
+    if (i) t += u',';
+    t += n(pedras[i]);
   }
-  atodos(o);
+  t += QLatin1String(R"(],"vez":)") + n(partida_->vez()) +
+       QLatin1String(computador ? R"(,"computador":true)" : R"(,"computador":false)");
+  if (!j.passou)
+    t += QLatin1String(R"(,"pedra":")") + laid(j.a, j.b) + QLatin1String(R"(","ponta":)") +
+         n(j.ponta);
+  t += u'}';
+  atodos(t);
 }
 
 // Plays every turn that is not a connected person's, and the ends of rounds and of the match,

@@ -29,7 +29,7 @@ struct lugar {
 
 class mesa {
  public:
-  using envio = std::function<void(quint64 conexao, const QByteArray& mensagem)>;
+  using envio = std::function<void(quint64 conexao, const QString& mensagem)>;
 
   mesa(QString codigo, int jogadores, bool duplas, envio envia, quint64 semente);
 
@@ -59,6 +59,7 @@ class mesa {
   void recusa(int assento, const protocolo::erro& e, const protocolo::pedido& p);
   void manda(int assento, const QJsonObject& o);
   void atodos(const QJsonObject& o);
+  void atodos(const QString& texto);
   void mandalugares();
   void mandaestado(int assento, std::optional<qint64> id);
   QJsonObject estadode(int assento) const;

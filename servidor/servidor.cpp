@@ -209,7 +209,7 @@ void servidor::atende(conexao* c, const protocolo::pedido& p) {
       const quint64 semente = fixa_ ? semente_++ : QRandomGenerator::system()->generate64();
       auto m = std::make_unique<mesa>(
           codigo, p.jogadores, p.duplas,
-          [this](quint64 id, const QByteArray& msg) { envia(id, msg); }, semente);
+          [this](quint64 id, const QString& msg) { envia(id, msg); }, semente);
       mesa* mp = m.get();
       mesas_.emplace(codigo, std::move(m));
       c->mesa = codigo;
@@ -277,10 +277,10 @@ void servidor::largamesa(conexao* c) {
   c->desde = relogio_.elapsed();
 }
 
-void servidor::envia(quint64 id, const QByteArray& mensagem) {
+void servidor::envia(quint64 id, const QString& mensagem) {
   conexao* c = conexoes_.value(id);
   if (!c || c->fechando) return;
-  c->s->sendTextMessage(QString::fromUtf8(mensagem));
+  c->s->sendTextMessage(mensagem);
   // Written now rather than at the loop's next pass: the move reaches this player while the
   // server goes on with the others, and the socket never waits to be told it may write.
   c->s->flush();
@@ -298,7 +298,9 @@ void servidor::envia(quint64 id, const QByteArray& mensagem) {
   }
 }
 
-void servidor::manda(conexao* c, const QJsonObject& o) { envia(c->id, protocolo::texto(o)); }
+void servidor::manda(conexao* c, const QJsonObject& o) {
+  envia(c->id, QString::fromUtf8(protocolo::texto(o)));
+}
 
 void servidor::recusa(conexao* c, const protocolo::erro& e, const QString& pedido,
                       std::optional<qint64> id) {

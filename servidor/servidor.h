@@ -68,7 +68,7 @@ class servidor : public QObject {
   void recebe(conexao* c, const QString& texto);
   void binario(conexao* c);
   void atende(conexao* c, const protocolo::pedido& p);
-  void envia(quint64 id, const QByteArray& mensagem);
+  void envia(quint64 id, const QString& mensagem);
   void manda(conexao* c, const QJsonObject& o);
   void recusa(conexao* c, const protocolo::erro& e, const QString& pedido,
               std::optional<qint64> id);
