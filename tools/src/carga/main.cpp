@@ -1,7 +1,8 @@
 // Load on the game server: starts zumbar-servidor pinned to one core, opens many tables of four
 // automatic players over the loopback and plays them at full speed. Prints the tables held, the
 // moves per second, the time from a move being sent to its arrival at the other three players
-// of the table (median, 99th percentile, worst) and the server's memory per table.
+// of the table (median, 99th percentile, worst), the server's memory per table, the server's
+// and the players' CPU and the machine's load. The players run on every core but the server's.
 //
 // Usage: carga [--mesas N] [--segundos S] [--fios K] [--nucleo C] [--pausa MS] [--servidor PATH]
 
