@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QSettings>
 #include <QShowEvent>
 #include <QStyle>
 #include <QTimer>
@@ -26,6 +27,9 @@
 #include "pedradomino.h"
 #include "pessdomino.h"
 #include "udom2.h"
+#ifdef ZUMBAR_REDE
+#include "sala.h"
+#endif
 
 const std::array<const char*, 6> TForm1::textos = {"Escolha seu jogador",
                                                    "Agora escolha seu oponente",
@@ -49,6 +53,17 @@ ambiente ambientepadrao() {
       dosvox::memoriapadrao());
   a.encerra = [] { QCoreApplication::exit(0); };
   a.mmp2 = musica::tocadorsdl();
+#ifdef ZUMBAR_REDE
+  // The server: ZUMBAR_SERVIDOR, else the settings file's rede/servidor, else this machine.
+  a.servidor = qEnvironmentVariable("ZUMBAR_SERVIDOR").toStdString();
+  if (a.servidor.empty()) {
+    const QSettings s(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("zumbar"),
+                      QStringLiteral("zumbar"));
+    a.servidor = s.value("rede/servidor", QStringLiteral("ws://127.0.0.1:7412"))
+                     .toString()
+                     .toStdString();
+  }
+#endif
   return a;
 }
 
@@ -62,12 +77,21 @@ QListWidgetItem* item(const QString& texto) {
 
 bool enter(const QKeyEvent* k) { return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter; }
 
-// The count list's four rows and the status line under it, at the desktop's font: with a large
+// The count list's rows and the status line under it, at the desktop's font: with a large
 // font the window grows downwards from its usual height to keep them whole.
-int alturajanela(const QWidget* w) {
+int alturajanela(const QWidget* w, int linhas) {
   const tlista sonda(nullptr);  // a list as the window's will be, measured before they exist
-  const int lista = 4 * sonda.linha() + 2 * sonda.frameWidth();
+  const int lista = linhas * sonda.linha() + 2 * sonda.frameWidth();
   return std::max(161, 51 + lista + 2 + std::max(14, w->fontMetrics().height()) + 2);
+}
+
+// The count list's rows: the local game's four, and tables of people when there is a server.
+int linhascontagem(const ambiente& a) {
+#ifdef ZUMBAR_REDE
+  if (!a.servidor.empty()) return 5;
+#endif
+  (void)a;
+  return 4;
 }
 
 }  // namespace
@@ -75,7 +99,8 @@ int alturajanela(const QWidget* w) {
 TForm1::TForm1(edicao e, ambiente amb) : QWidget(nullptr), edicao_(e), amb_(std::move(amb)) {
   guarda_ = new tguarda(this);
   setObjectName("Form1");
-  janela::molduradialogo(this, 286, alturajanela(this), 200, 108);
+  const int linhas = linhascontagem(amb_);
+  janela::molduradialogo(this, 286, alturajanela(this, linhas), 200, 108);
   setWindowTitle(e == edicao::zumbarino ? QStringLiteral("Zumbarel")
                                         : janela::titulo("escolha dos jogadores"));
 
@@ -96,6 +121,7 @@ TForm1::TForm1(edicao e, ambiente amb) : QWidget(nullptr), edicao_(e), amb_(std:
   lstnum = new tlista(this);
   lstnum->setObjectName("lstnum");
   for (const char* n : {"2", "3", "4", "4 em duplas"}) lstnum->addItem(item(QString::fromUtf8(n)));
+  if (linhas > linhapessoas) lstnum->addItem(item(QStringLiteral("jogar com pessoas")));
   {
     // Tall enough for its four rows at the window's font, so no scroll bar covers the answers,
     // above the status line; it ends at the window's edge and reaches left as far as its
@@ -106,12 +132,13 @@ TForm1::TForm1(edicao e, ambiente amb) : QWidget(nullptr), edicao_(e), amb_(std:
                         2 * (s->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, lstnum) + 1) +
                         lstnum->fontMetrics().averageCharWidth();
     const int largura = std::max(286 - 208, precisa);
-    const int altura = std::max(40, 4 * lstnum->linha() + 2 * lstnum->frameWidth());
+    const int altura = std::max(40, linhas * lstnum->linha() + 2 * lstnum->frameWidth());
     lstnum->setGeometry(286 - largura, 51, largura, std::min(altura, topolinha() - 2 - 51));
   }
   // Enter is swallowed once handled: taking the last name may run a whole match inside it.
   lstnum->OnKeyDown = [this](QKeyEvent* k) {
     if (!perguntou_) return true;
+    if (rede_ && k->key() == Qt::Key_Escape) return voltadarede();
     if (!enter(k)) return false;
     lstnumDblClick();
     return true;
@@ -143,6 +170,7 @@ TForm1::TForm1(edicao e, ambiente amb) : QWidget(nullptr), edicao_(e), amb_(std:
   lstjog->hide();
   lstjog->OnKeyDown = [this](QKeyEvent* k) {
     if (!perguntou_) return true;
+    if (rede_ && k->key() == Qt::Key_Escape) return voltadarede();
     if (!enter(k)) return false;
     lstjogDblClick();
     return true;
@@ -159,6 +187,9 @@ TForm1::TForm1(edicao e, ambiente amb) : QWidget(nullptr), edicao_(e), amb_(std:
   // What the voice says, as text, along the bottom edge; F4 opens its history.
   (new tlinhafala(this))->setGeometry(10, topolinha(), 266, height() - 2 - topolinha());
   historico::atalho(this);
+#ifdef ZUMBAR_REDE
+  if (linhas > linhapessoas) sala_ = new tsala(this, amb_.servidor, amb_.ajustes);
+#endif
   FormCreate();
 }
 
@@ -234,6 +265,10 @@ void TForm1::tocamusica() {
 
 void TForm1::reinicia() {
   perguntou_ = false;
+#ifdef ZUMBAR_REDE
+  if (sala_) sala_->esconde();
+#endif
+  rede_ = false;
   if (edicao_ == edicao::zumbarino) tocamusica();
   for (int i = 1; i <= 4; ++i) {
     if (escolhidos.nome[i].empty()) continue;
@@ -251,20 +286,63 @@ void TForm1::reinicia() {
   QCoreApplication::processEvents();
   const unsigned long antes = mplib::ultimonumero();
   mplib::falar("inic1.wav");
+  if (lstnum->count() > linhapessoas) lstnum->setRowHidden(linhapessoas, false);
   lstnum->show();
   label1->setBuddy(lstnum);
   lstnum->seleciona(0);
+  // Back from a table of people, whose own list had the focus.
+  if (sala_) lstnum->setFocus();
   lstjog->hide();
   mplib::falar("2n.wav");
   guarda_->arma(antes);
   perguntou_ = true;
 }
 
+// A table being created asks how many play, as the local game does, without the answer that
+// led here.
+void TForm1::perguntaquantos() {
+  poerotulo(QStringLiteral("Quantos jogadores?"));
+  const unsigned long antes = mplib::ultimonumero();
+  mplib::falar("inic1.wav");
+  if (lstnum->count() > linhapessoas) lstnum->setRowHidden(linhapessoas, true);
+  lstnum->show();
+  label1->setBuddy(lstnum);
+  lstnum->seleciona(0);
+  lstnum->setFocus();
+  lstjog->hide();
+  mplib::falar("2n.wav");
+  guarda_->arma(antes);
+  perguntou_ = true;
+}
+
+void TForm1::perguntanome() {
+  poerotulo(QString::fromUtf8(textos[0]));
+  const unsigned long antes = mplib::ultimonumero();
+  mplib::falar("inic2.wav");
+  lstjog->show();
+  label1->setBuddy(lstjog);
+  lstjog->seleciona(0);
+  lstjog->setFocus();
+  lstnum->hide();
+  mplib::falar(nomes::clipnome(lstjog->selecionado().toStdString()));
+  guarda_->arma(antes);
+  perguntou_ = true;
+}
+
+bool TForm1::voltadarede() {
+#ifdef ZUMBAR_REDE
+  if (sala_) sala_->volta();
+#endif
+  return true;
+}
+
 // A screen reader reads the item itself; the game would only say it a second time.
 void TForm1::lstnumClick() {
   if (mplib::leitorativo()) return;
   int r = lstnum->currentRow();
-  if (r == linhaduplas)
+  if (r == linhapessoas)
+    mplib::falaragora("rmpessoa.wav");
+  else if (r == linhaduplas)
     mplib::falaragora("duplas.wav");
   else if (r >= 0)
     mplib::falaragora(nomes::clipn(r + 2));
@@ -272,6 +350,18 @@ void TForm1::lstnumClick() {
 
 void TForm1::lstnumDblClick() {
   if (!lstnum->isVisible() || lstnum->currentRow() < 0) return;
+#ifdef ZUMBAR_REDE
+  if (sala_ && lstnum->currentRow() == linhapessoas) {
+    sala_->abre();
+    return;
+  }
+  if (sala_ && rede_) {
+    const int q = lstnum->currentRow();
+    sala_->quantos(q == linhaduplas ? 4 : q + 2, q == linhaduplas);
+    perguntanome();
+    return;
+  }
+#endif
   poerotulo(QString::fromUtf8(textos[0]));
   const unsigned long antes = mplib::ultimonumero();
   mplib::falar("inic2.wav");
@@ -295,6 +385,14 @@ void TForm1::lstjogClick() {
 }
 
 void TForm1::lstjogDblClick() {
+#ifdef ZUMBAR_REDE
+  // The name alone: the other seats are people, or computers the server names.
+  if (sala_ && rede_) {
+    if (lstjog->isVisible() && lstjog->currentRow() >= 0)
+      sala_->nome(lstjog->selecionado().toStdString());
+    return;
+  }
+#endif
   if (!lstjog->isVisible() || lstjog->currentRow() < 0 || escolhidos.jogadores == 0) return;
   const int k = ++contador;
   escolhidos.nome[assento(k)] = lstjog->selecionado().toStdString();
@@ -337,16 +435,20 @@ void TForm1::iniciapartida() {
   if (edicao_ == edicao::zumbarino && amb_.mmp2) amb_.mmp2->para();
   const int r = frmjogo->exec();
   if (r == 2) {
-    // The game window has said "fim de jogo" to its end as it closed.
-    if (edicao_ == edicao::zumbar) mplib::liberaleitor();
-    // At once: no close handler, no waiting for the clip.
-    encerrado_ = true;
-    if (amb_.encerra) amb_.encerra();
+    fimdoprograma();
     return;
   }
   reinicia();
   janela::ativa(this);
   lstnum->setFocus();
+}
+
+void TForm1::fimdoprograma() {
+  // The game window has said "fim de jogo" to its end as it closed.
+  if (edicao_ == edicao::zumbar) mplib::liberaleitor();
+  // At once: no close handler, no waiting for the clip.
+  encerrado_ = true;
+  if (amb_.encerra) amb_.encerra();
 }
 
 void TForm1::FormCloseQuery() {

@@ -17,6 +17,7 @@ class QLabel;
 class Tfrmjogo;
 class tguarda;
 class tlista;
+class tsala;
 
 // What the selection window needs from the world; tests replace any of it.
 struct ambiente {
@@ -25,6 +26,11 @@ struct ambiente {
   std::function<void()> encerra;                  // ends the event loop with code 0 by default
   std::unique_ptr<musica::tocador> mmp2;          // the earlier edition's music; SDL by default
   std::string arquivomusica = musica::tema;
+  // Tables of people: the server's address (ws:// or wss://); empty, the first question offers
+  // none. ajustes is the settings file that keeps a seat's ticket for a later start (empty: the
+  // player's own settings).
+  std::string servidor;
+  std::string ajustes;
 };
 ambiente ambientepadrao();
 
@@ -73,6 +79,11 @@ class TForm1 : public QWidget {
   // The game window; the program sets it right after creating it.
   Tfrmjogo* frmjogo = nullptr;
 
+  // The way to a table of people; null when the game is built without it or has no server.
+  tsala* sala() const { return sala_; }
+  // The count list's answer that leads there, after the four of the local game.
+  static constexpr int linhapessoas = 4;
+
  protected:
   bool event(QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
@@ -83,6 +94,13 @@ class TForm1 : public QWidget {
   void poerotulo(const QString& texto);
   int topolinha() const;
   void tocamusica();
+  // The questions a table of people shares with the local game.
+  void perguntaquantos();
+  void perguntanome();
+  // The game window was closed: the program ends.
+  void fimdoprograma();
+  bool voltadarede();
+  friend class tsala;
 
   edicao edicao_;
   ambiente amb_;
@@ -93,4 +111,6 @@ class TForm1 : public QWidget {
   bool ativada_ = false;
   bool encerrado_ = false;
   bool musicafalhou_ = false;
+  tsala* sala_ = nullptr;
+  bool rede_ = false;  // the count and the name are asked for a table of people
 };

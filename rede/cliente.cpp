@@ -93,8 +93,7 @@ void cliente::tenta() {
   connect(s, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this, s] {
     if (s->state() == QAbstractSocket::UnconnectedState) perdida(s);
   });
-  connect(s, &QWebSocket::textMessageReceived, this,
-          [this, s](const QString& t) { chegou(s, t); });
+  connect(s, &QWebSocket::textMessageReceived, this, [this, s](const QString& t) { chegou(s, t); });
   connect(s, &QWebSocket::pong, this, [this] { ultimavida_ = agora(); });
   prazo_.start(ritmo_.prazo);
   s->open(url_);
@@ -165,7 +164,8 @@ void cliente::chegou(QWebSocket* s, const QString& texto) {
     atraso_ = 0;
     // Back to the seat first, so that what waited goes to the table it was meant for.
     if (!bilhete_.isEmpty())
-      escreve({{"tipo", "volta"}, {"codigo", codigo_}, {"bilhete", bilhete_}, {"id", proximoid_++}});
+      escreve(
+          {{"tipo", "volta"}, {"codigo", codigo_}, {"bilhete", bilhete_}, {"id", proximoid_++}});
     for (const QJsonObject& m : std::exchange(fila_, {})) escreve(m);
   } else if (tipo == "sentado") {
     codigo_ = o.value("codigo").toString();
@@ -237,7 +237,9 @@ int cliente::arruma(int jogadores, bool duplas, const QStringList& computadores)
 int cliente::comeca() { return manda({{"tipo", "comeca"}}); }
 
 int cliente::joga(const QString& pedra, int ponta, qint64 lance) {
-  return manda({{"tipo", "joga"}, {"pedra", pedra}, {"ponta", ponta},
+  return manda({{"tipo", "joga"},
+                {"pedra", pedra},
+                {"ponta", ponta},
                 {"lance", static_cast<double>(lance)}});
 }
 

@@ -96,8 +96,8 @@ class cliente : public QObject {
   void escreve(const QJsonObject& m);
 
   QWebSocket* s_ = nullptr;  // a new one for every attempt, so nothing of the last one lingers
-  QTimer tentativa_;  // the next attempt
-  QTimer prazo_;      // an attempt that takes too long
+  QTimer tentativa_;         // the next attempt
+  QTimer prazo_;             // an attempt that takes too long
   QTimer ping_;
   ritmo ritmo_;
   std::optional<QSslConfiguration> tls_;
@@ -108,7 +108,7 @@ class cliente : public QObject {
   bool caido_ = false;   // caiu was said and voltou not yet
   int atraso_ = 0;
   int proximoid_ = 1;
-  qint64 ultimavida_ = 0;  // ms since the epoch of the last sign of life
+  qint64 ultimavida_ = 0;          // ms since the epoch of the last sign of life
   std::vector<QJsonObject> fila_;  // waiting for the hello's answer
   QString codigo_, bilhete_;
   int assento_ = 0;

@@ -39,6 +39,16 @@ const std::vector<std::string>& catalogo() {
     for (const char* n : {"rmpassa.wav", "rmvez.wav", "rmrecusa.wav", "rmerro.wav", "rmcaiu.wav",
                           "rmvoltou.wav", "rmfora.wav", "rmvolta.wav"})
       c.push_back(n);
+    // The way to a table of people: its questions, the waiting room, the server's refusals.
+    for (const char* n :
+         {"rmpessoa.wav", "rmmesaq.wav",  "rmcriar.wav",  "rmentrar.wav", "rmvoltar.wav",
+          "rmcodq.wav",   "rmcod5.wav",   "rmapagou.wav", "rmligand.wav", "rmsemsrv.wav",
+          "rmcriada.wav", "rmcodigo.wav", "rmlugar.wav",  "rmlivre.wav",  "rmnolug.wav",
+          "rmvoce.wav",   "rmcomput.wav", "rmentrou.wav", "rmsaiu.wav",   "rmperdeu.wav",
+          "rmcomeca.wav", "rmsair.wav",   "rmespera.wav", "rmvcria.wav",  "rmcaiuv.wav",
+          "rmencerr.wav", "rmemesa.wav",  "rmenome.wav",  "rmelotad.wav", "rmecomec.wav",
+          "rmecheio.wav", "rmecriad.wav", "rmeversa.wav", "rmmesfim.wav"})
+      c.push_back(n);
     for (const auto& n : elenco()) c.push_back(clipnome(n));
     for (int v = 0; v <= 6; ++v) c.push_back(clipvalor(v));
     // "2n.wav", the first item of the player count list, is one of these.

@@ -14,8 +14,9 @@ std::string clipopo(int k);                     // 2 -> "opo2.wav"; 5, the partn
 
 // The 13 roster names in alphabetical order.
 const std::vector<std::string>& elenco();
-// Every clip file the game may queue: exactly 85 names (the 71 of the game's events, the help
-// key's, the open copy's, the four of a game in pairs and the eight of a table at a server).
+// Every clip file the game may queue: exactly 119 names (the 71 of the game's events, the help
+// key's, the open copy's, the four of a game in pairs, the eight of a table at a server and the
+// 34 of the way to one).
 const std::vector<std::string>& catalogo();
 
 }  // namespace nomes

@@ -38,8 +38,8 @@ bool servidor::sobe(int porta) {
   p_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
   // A test that crashes takes its server with it.
   p_->setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
-  p_->start(QStringLiteral(ZUMBAR_SERVIDOR),
-            QStringList(argumentos_) << "--porta" << QString::number(porta));
+  p_->start(QStringLiteral(ZUMBAR_SERVIDOR), QStringList(argumentos_)
+                                                 << "--porta" << QString::number(porta));
   if (!p_->waitForStarted(5000)) return false;
   QString linha;
   ate([&] {
@@ -125,11 +125,13 @@ int rele::abertas() const {
 }
 
 ouvinte::ouvinte(rede::cliente& c) {
-  QObject::connect(&c, &rede::cliente::mensagem, [this](const QJsonObject& m) { msgs.push_back(m); });
+  QObject::connect(&c, &rede::cliente::mensagem,
+                   [this](const QJsonObject& m) { msgs.push_back(m); });
   QObject::connect(&c, &rede::cliente::conectado, [this] { eventos.push_back("conectado"); });
   QObject::connect(&c, &rede::cliente::caiu, [this] { eventos.push_back("caiu"); });
   QObject::connect(&c, &rede::cliente::voltou, [this] { eventos.push_back("voltou"); });
-  QObject::connect(&c, &rede::cliente::falhou, [this](const QString&) { eventos.push_back("falhou"); });
+  QObject::connect(&c, &rede::cliente::falhou,
+                   [this](const QString&) { eventos.push_back("falhou"); });
   QObject::connect(&c, &rede::cliente::encerrada,
                    [this](const QString&) { eventos.push_back("encerrada"); });
 }

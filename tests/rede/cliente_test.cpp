@@ -4,11 +4,11 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
 #include <QProcess>
 #include <QSslCertificate>
-#include <QTemporaryDir>
-#include <QJsonArray>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include "apoio.h"
@@ -36,7 +36,9 @@ struct pessoa {
     c.defineritmo(depressa());
     c.liga(url);
   }
-  bool pronta() { return ate([this] { return c.pronto(); }); }
+  bool pronta() {
+    return ate([this] { return c.pronto(); });
+  }
 };
 
 TEST(Cliente, CreatesAndJoinsByCodeAndHearsEverythingInOrder) {
@@ -324,9 +326,9 @@ TEST(Cliente, SpeaksWssAndRefusesACertificateItDoesNotTrust) {
   const QString crt = d.filePath("servidor.crt");
   const QString key = d.filePath("servidor.key");
   QProcess o;
-  o.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj",
-                      "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", key,
-                      "-out", crt});
+  o.start("openssl",
+          {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1",
+           "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", key, "-out", crt});
   ASSERT_TRUE(o.waitForFinished(30000));
   ASSERT_EQ(o.exitCode(), 0) << o.readAllStandardError().toStdString();
   teste::servidor srv({"--certificado", crt, "--chave", key});

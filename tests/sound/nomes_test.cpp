@@ -41,11 +41,11 @@ TEST(nomes, RosterHasThirteenNamesInAlphabeticalOrder) {
   EXPECT_EQ(e.back(), "vagalume");
 }
 
-TEST(nomes, CatalogueHas85DistinctClips) {
+TEST(nomes, CatalogueHas119DistinctClips) {
   const auto& c = nomes::catalogo();
   const std::set<std::string> distintos(c.begin(), c.end());
-  EXPECT_EQ(c.size(), 85u);
-  EXPECT_EQ(distintos.size(), 85u);
+  EXPECT_EQ(c.size(), 119u);
+  EXPECT_EQ(distintos.size(), 119u);
   for (const auto& n : c) EXPECT_TRUE(n.size() > 4 && n.ends_with(".wav")) << n;
   for (const auto& n : nomes::elenco()) EXPECT_TRUE(distintos.count(nomes::clipnome(n))) << n;
   for (const char* n :

@@ -1,0 +1,504 @@
+// The way to a table of people from the selection window, by keys as a player would: a real
+// zumbar-servidor on the loopback, the game as one player and scripted people in the other
+// seats. What the game says is read from the queue's journal.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QSettings>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <set>
+
+#include "../servidor/apoio.h"
+#include "../servidor/cliente.h"
+#include "apoio.h"
+#include "lista.h"
+#include "mplib.h"
+#include "nomes.h"
+#include "pedradomino.h"
+#include "pedras.h"
+#include "pessdomino.h"
+#include "programa.h"
+#include "roteiro.h"
+#include "sala.h"
+#include "udom.h"
+#include "udom2.h"
+
+namespace {
+
+using strings = std::vector<std::string>;
+
+class servidorreal {
+ public:
+  servidorreal() { sobe(0); }
+  ~servidorreal() { mata(); }
+  bool sobe(int porta) {
+    p_ = std::make_unique<QProcess>();
+    p_->start(QStringLiteral(ZUMBAR_SERVIDOR),
+              {"--porta", QString::number(porta), "--por-segundo", "10000", "--rajada", "10000"});
+    if (!p_->waitForStarted(5000)) return false;
+    QString linha;
+    roteiro::ate(
+        [&] {
+          if (p_->canReadLine()) linha = QString::fromUtf8(p_->readLine()).trimmed();
+          return !linha.isEmpty() || p_->state() == QProcess::NotRunning;
+        },
+        10000);
+    const QString prefixo = "zumbar-servidor: listening on ";
+    if (!linha.startsWith(prefixo)) return false;
+    url = QUrl(linha.mid(prefixo.size()) + "/");
+    return true;
+  }
+  void mata() {
+    if (!p_) return;
+    p_->kill();
+    p_->waitForFinished();
+    p_.reset();
+  }
+  QUrl url;
+
+ private:
+  std::unique_ptr<QProcess> p_;
+};
+
+// The clips every move queues are left out, so a match runs quickly.
+strings clipesdoteste() {
+  const std::set<std::string> fora = {"mexe1.wav", "dom1.wav", "mexe2.wav",
+                                      "dom3.wav",  "dom2.wav", "palmas.wav"};
+  strings r;
+  for (const auto& n : nomes::catalogo())
+    if (!fora.count(n)) r.push_back(n);
+  return r;
+}
+
+strings itens(const tlista* l) {
+  strings r;
+  for (int i = 0; i < l->count(); ++i)
+    if (!l->isRowHidden(i)) r.push_back(l->item(i)->text().toStdString());
+  return r;
+}
+
+class Sala : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(srv.url.isEmpty()) << "the server did not start";
+    roteiro::preparasom(edicao::zumbar, clipes.caminho("calaboca.$$$"));
+  }
+  void TearDown() override {
+    p.reset();
+    mplib::reinicia();
+  }
+
+  // The program as a player starts it, with this server and a settings file of the test's.
+  void abre(const QUrl& url) {
+    ambiente a;
+    a.encerra = [this] { ++encerrou; };
+    a.servidor = url.toString().toStdString();
+    a.ajustes = ajustes().toStdString();
+    p = std::make_unique<programa>(edicao::zumbar, std::move(a));
+    f = p->Form1.get();
+    f->show();
+    ASSERT_TRUE(roteiro::ativa(f));
+    ASSERT_TRUE(
+        roteiro::ate([&] { return f->label1->text() == "Quantos jogadores?" && mplib::calado(); }));
+  }
+  QString ajustes() const { return pasta.filePath("zumbar.ini"); }
+
+  bool calado() {
+    return roteiro::ate([] { return mplib::calado(); });
+  }
+  void tecla(int k) {
+    calado();
+    roteiro::tecla(f, k);
+  }
+  void digita(const QString& t) {
+    for (QChar c : t) {
+      calado();
+      QTest::keyClick(f->sala()->edtcodigo, c.toLatin1());
+    }
+  }
+  // The first question's answer for tables of people, then the table's own question.
+  void pessoas() {
+    EXPECT_EQ(itens(f->lstnum), (strings{"2", "3", "4", "4 em duplas", "jogar com pessoas"}));
+    mplib::limpadiario();
+    for (int i = 0; i < 4; ++i) tecla(Qt::Key_Down);
+    calado();
+    EXPECT_EQ(roteiro::ouvidos().back(), "rmpessoa.wav");
+    mplib::limpadiario();
+    tecla(Qt::Key_Return);
+    calado();
+    EXPECT_EQ(f->label1->text().toStdString(), "Criar ou entrar numa mesa?");
+    EXPECT_EQ(f->sala()->lstmesa->accessibleName().toStdString(), "Criar ou entrar numa mesa?");
+    EXPECT_EQ(roteiro::ouvidos(), (strings{"rmmesaq.wav", "rmcriar.wav"}));
+  }
+  bool naespera() {
+    return roteiro::ate([&] {
+      return f->label1->text().startsWith("Mesa ") && f->sala()->lstmesa->isVisible() &&
+             mplib::calado();
+    });
+  }
+  strings codigo(const QString& c) {
+    strings r{"rmcodigo.wav"};
+    for (QChar d : c) r.push_back(nomes::clipn(d.digitValue()));
+    return r;
+  }
+
+  // Plays the game's seat from a timer, so that it goes on inside the game window's modal loop:
+  // the first tile that fits, by Tab and Enter as a player would, or Enter on any to pass.
+  void jogapelojogo() {
+    relogio = std::make_unique<QTimer>();
+    desde.start();
+    QObject::connect(relogio.get(), &QTimer::timeout, [this] {
+      Tfrmjogo* j = p->frmjogo.get();
+      if (j->isVisible()) viujogo = true;
+      // A match that never ends would hold the test inside the window's modal loop for ever.
+      if (j->isVisible() && desde.elapsed() > 150000) {
+        ADD_FAILURE() << "the match did not end";
+        j->close();
+        return;
+      }
+      if (!j->isVisible() || !j->dom->suavez || !mplib::calado() || emlance) return;
+      tdomino& d = *j->dom;
+      tpedradomino* t = nullptr;
+      for (int k = 0; k < d.jogador[1]->npedras && !t; ++k) {
+        tpedradomino* q = d.jogador[1]->pedra(k);
+        if (q->valor1() == d.ponta1 || q->valor2() == d.ponta1 || q->valor1() == d.ponta2 ||
+            q->valor2() == d.ponta2)
+          t = q;
+      }
+      if (!t && d.jogador[1]->npedras > 0) t = d.jogador[1]->pedra(0);
+      if (!t) return;
+      emlance = true;
+      t->setFocus();
+      ++lances;
+      QTest::keyClick(j->windowHandle(), Qt::Key_Return);
+      // "qual ponta?": the first end.
+      if (j->lstqual->isVisible()) QTest::keyClick(j->windowHandle(), Qt::Key_Return);
+      emlance = false;
+    });
+    relogio->start(20);
+  }
+
+  servidorreal srv;
+  apoio::pastaclipes clipes{clipesdoteste(), 5};
+  QTemporaryDir pasta;
+  std::unique_ptr<programa> p;
+  TForm1* f = nullptr;
+  int encerrou = 0;
+  std::unique_ptr<QTimer> relogio;
+  bool emlance = false;
+  bool viujogo = false;
+  QElapsedTimer desde;
+  int lances = 0;
+};
+
+// Create a table for two, hear its code, hear a friend sit down, start, play the match to its
+// end by keys, and be back in the waiting room, asked to play again.
+TEST_F(Sala, CriaOuveQuemEntraComecaEJogaAteOFim) {
+  abre(srv.url);
+  pessoas();
+  mplib::limpadiario();
+  tecla(Qt::Key_Return);  // criar uma mesa
+  calado();
+  EXPECT_EQ(f->label1->text().toStdString(), "Quantos jogadores?");
+  EXPECT_EQ(itens(f->lstnum), (strings{"2", "3", "4", "4 em duplas"}));
+  tecla(Qt::Key_Return);  // 2
+  calado();
+  EXPECT_EQ(f->label1->text().toStdString(), "Escolha seu jogador");
+  mplib::limpadiario();
+  tecla(Qt::Key_Return);  // bambu
+  ASSERT_TRUE(naespera());
+  const QString cod = f->sala()->cliente().codigo();
+  ASSERT_EQ(cod.size(), 5);
+  EXPECT_EQ(f->label1->text(), "Mesa " + cod);
+  strings dito{"rmligand.wav", "rmcriada.wav"};
+  for (const auto& s : codigo(cod)) dito.push_back(s);
+  EXPECT_EQ(roteiro::ouvidos(), dito);
+  EXPECT_EQ(itens(f->sala()->lstmesa),
+            (strings{"começar a partida", "código da mesa: " + cod.toStdString(),
+                     "lugar 1: bambu (você)", "lugar 2: livre", "sair da mesa"}));
+  EXPECT_EQ(f->sala()->lstmesa->accessibleName().toStdString(), "lugares");
+  // F1 says the code again.
+  mplib::limpadiario();
+  tecla(Qt::Key_F1);
+  calado();
+  EXPECT_EQ(roteiro::ouvidos(), codigo(cod));
+  // The ticket is kept for a later start, in a file only the player may read.
+  QSettings s(ajustes(), QSettings::IniFormat);
+  EXPECT_EQ(s.value("rede/bilhete").toString(), f->sala()->cliente().bilhete());
+  EXPECT_EQ(s.value("rede/codigo").toString(), cod);
+  EXPECT_EQ(QFile::permissions(ajustes()) & (QFile::ReadGroup | QFile::ReadOther), 0);
+
+  mplib::limpadiario();
+  teste::cliente amigo;
+  ASSERT_TRUE(amigo.liga(srv.url));
+  amigo.ola();
+  amigo.automatico = true;
+  ASSERT_EQ(amigo.entra(cod, "nevoa").value("assento").toInt(), 2);
+  ASSERT_TRUE(roteiro::ate([&] {
+    return itens(f->sala()->lstmesa).size() == 5 &&
+           itens(f->sala()->lstmesa)[3] == "lugar 2: nevoa";
+  }));
+  calado();
+  EXPECT_TRUE(roteiro::emordem(roteiro::ouvidos(), {"nevoa.wav", "rmentrou.wav"}))
+      << roteiro::junta(roteiro::ouvidos());
+
+  // Start: the game window plays the match from this seat until its end.
+  jogapelojogo();
+  tecla(Qt::Key_Home);
+  tecla(Qt::Key_Return);  // começar a partida
+  // The window's modal loop runs inside this wait; the timer sees it up.
+  ASSERT_TRUE(roteiro::ate([&] { return amigo.acabou && !p->frmjogo->isVisible(); }, 120000));
+  EXPECT_TRUE(viujogo);
+  ASSERT_TRUE(naespera());
+  EXPECT_GT(lances, 0);
+  EXPECT_EQ(encerrou, 0);
+  EXPECT_EQ(roteiro::ouvidos().back(), "jogarout.wav");
+  EXPECT_EQ(itens(f->sala()->lstmesa)[0], "começar a partida");
+  EXPECT_TRUE(f->sala()->lstmesa->hasFocus());
+  EXPECT_EQ(f->sala()->lstmesa->currentRow(), 0);
+}
+
+// Join by the code, typed digit by digit; a short code, Backspace, a wrong code and a name
+// already taken are each said in words and asked again; then the seats are said, and when the
+// creator starts, the game window opens at this seat; closing it ends the program.
+TEST_F(Sala, EntraPeloCodigoComAsRecusasDitas) {
+  teste::cliente dono;
+  ASSERT_TRUE(dono.liga(srv.url));
+  dono.ola();
+  ASSERT_FALSE(dono.cria("bambu", 3).isEmpty());
+  const QString cod = dono.codigo;
+  abre(srv.url);
+  pessoas();
+  tecla(Qt::Key_Down);
+  mplib::limpadiario();
+  tecla(Qt::Key_Return);  // entrar numa mesa
+  calado();
+  EXPECT_EQ(f->label1->text().toStdString(), "Digite o código da mesa");
+  EXPECT_TRUE(f->sala()->edtcodigo->hasFocus());
+  EXPECT_EQ(f->sala()->edtcodigo->accessibleName().toStdString(), "Digite o código da mesa");
+  EXPECT_EQ(roteiro::ouvidos(), (strings{"rmcodq.wav"}));
+
+  mplib::limpadiario();
+  digita("4a7");  // a letter is not taken
+  tecla(Qt::Key_Return);
+  calado();
+  EXPECT_EQ(f->sala()->edtcodigo->text().toStdString(), "47");
+  EXPECT_EQ(roteiro::ouvidos(), (strings{"4n.wav", "7n.wav", "rmcod5.wav"}));
+  mplib::limpadiario();
+  calado();
+  QTest::keyClick(f->sala()->edtcodigo, Qt::Key_Backspace);
+  calado();
+  QTest::keyClick(f->sala()->edtcodigo, Qt::Key_Backspace);
+  calado();
+  EXPECT_EQ(roteiro::ouvidos(), (strings{"rmapagou.wav", "7n.wav", "rmapagou.wav", "4n.wav"}));
+  EXPECT_TRUE(f->sala()->edtcodigo->text().isEmpty());
+
+  // A code with no table: said, and asked again.
+  const QString errado = cod == "99999" ? "99998" : "99999";
+  digita(errado);
+  tecla(Qt::Key_Return);
+  calado();
+  EXPECT_EQ(f->label1->text().toStdString(), "Escolha seu jogador");
+  mplib::limpadiario();
+  tecla(Qt::Key_Down);  // dardo
+  tecla(Qt::Key_Return);
+  ASSERT_TRUE(roteiro::ate([&] { return f->label1->text() == "Digite o código da mesa"; }));
+  calado();
+  EXPECT_TRUE(roteiro::emordem(roteiro::ouvidos(), {"rmemesa.wav", "rmcodq.wav"}))
+      << roteiro::junta(roteiro::ouvidos());
+
+  // The right code, and a name the table already has.
+  digita(cod);
+  tecla(Qt::Key_Return);
+  calado();
+  tecla(Qt::Key_Home);  // bambu, the creator's
+  mplib::limpadiario();
+  tecla(Qt::Key_Return);
+  ASSERT_TRUE(roteiro::ate([&] { return roteiro::emordem(roteiro::ouvidos(), {"rmenome.wav"}); }));
+  calado();
+  EXPECT_EQ(f->label1->text().toStdString(), "Escolha seu jogador");
+  tecla(Qt::Key_Down);
+  mplib::limpadiario();
+  tecla(Qt::Key_Return);  // dardo
+  ASSERT_TRUE(naespera());
+  EXPECT_EQ(roteiro::ouvidos(),
+            (strings{"rmligand.wav", "bambu.wav", "rmnolug.wav", "1n.wav", "rmvoce.wav",
+                     "rmnolug.wav", "2n.wav", "rmlugar.wav", "3n.wav", "rmlivre.wav"}));
+  // Not the creator: no way to start.
+  EXPECT_EQ(itens(f->sala()->lstmesa),
+            (strings{"código da mesa: " + cod.toStdString(), "lugar 1: bambu",
+                     "lugar 2: dardo (você)", "lugar 3: livre", "sair da mesa"}));
+
+  // The creator starts; the game window opens; the player closes it and the program ends.
+  // The window's modal loop runs inside the wait below, which cannot end it: the timer does.
+  QTimer fecha;
+  QObject::connect(&fecha, &QTimer::timeout, [&] {
+    if (p->frmjogo->isVisible() && p->frmjogo->dom->jogador[1]->npedras > 0 && mplib::calado())
+      p->frmjogo->close();
+  });
+  fecha.start(50);
+  dono.manda({{"tipo", "comeca"}});
+  ASSERT_TRUE(roteiro::ate([&] { return encerrou == 1; }, 30000));
+  EXPECT_EQ(p->frmjogo->dom->jogador[1]->nome, "dardo");
+}
+
+// Leaving the table frees the seat and forgets the ticket; a ticket kept from before brings
+// the player back to the seat; a table the server no longer has is said and forgotten.
+TEST_F(Sala, SaiVoltaEMesaQueJaNaoExiste) {
+  abre(srv.url);
+  pessoas();
+  tecla(Qt::Key_Return);  // criar
+  tecla(Qt::Key_Down);    // 3
+  tecla(Qt::Key_Return);
+  tecla(Qt::Key_Return);  // bambu
+  ASSERT_TRUE(naespera());
+  const QString cod = f->sala()->cliente().codigo();
+  // A later start: the program is closed (the seat stays the player's at the server).
+  p.reset();
+  abre(srv.url);
+  pessoas();
+  EXPECT_EQ(itens(f->sala()->lstmesa),
+            (strings{"criar uma mesa", "entrar numa mesa", "voltar à mesa"}));
+  tecla(Qt::Key_End);
+  tecla(Qt::Key_Return);  // voltar à mesa
+  ASSERT_TRUE(naespera());
+  EXPECT_EQ(f->sala()->cliente().codigo(), cod);
+  EXPECT_EQ(f->sala()->cliente().assento(), 1);
+  EXPECT_EQ(itens(f->sala()->lstmesa)[2], "lugar 1: bambu (você)");
+
+  // "sair da mesa": back to the first question, the ticket forgotten.
+  tecla(Qt::Key_End);
+  tecla(Qt::Key_Return);
+  ASSERT_TRUE(roteiro::ate(
+      [&] { return f->label1->text() == "Quantos jogadores?" && f->lstnum->isVisible(); }));
+  EXPECT_TRUE(
+      QSettings(ajustes(), QSettings::IniFormat).value("rede/bilhete").toString().isEmpty());
+  pessoas();
+  EXPECT_EQ(itens(f->sala()->lstmesa), (strings{"criar uma mesa", "entrar numa mesa"}));
+
+  // A table of a server that has since restarted.
+  tecla(Qt::Key_Return);
+  tecla(Qt::Key_Return);
+  tecla(Qt::Key_Return);
+  ASSERT_TRUE(naespera());
+  p.reset();
+  const int porta = srv.url.port();
+  srv.mata();
+  ASSERT_TRUE(srv.sobe(porta));
+  abre(srv.url);
+  pessoas();
+  tecla(Qt::Key_End);
+  mplib::limpadiario();
+  tecla(Qt::Key_Return);  // voltar à mesa
+  ASSERT_TRUE(roteiro::ate([&] { return roteiro::emordem(roteiro::ouvidos(), {"rmmesfim.wav"}); }));
+  ASSERT_TRUE(roteiro::ate([&] { return f->label1->text() == "Criar ou entrar numa mesa?"; }));
+  EXPECT_EQ(itens(f->sala()->lstmesa), (strings{"criar uma mesa", "entrar numa mesa"}));
+  // Esc: back to the first question.
+  tecla(Qt::Key_Escape);
+  ASSERT_TRUE(roteiro::ate(
+      [&] { return f->label1->text() == "Quantos jogadores?" && f->lstnum->isVisible(); }));
+}
+
+// The game closed in the middle of a match, and started again: "voltar à mesa" takes the seat
+// back and the game window opens on the match as it stands, with the hand the server kept.
+TEST_F(Sala, VoltaAoMeioDaPartida) {
+  abre(srv.url);
+  pessoas();
+  tecla(Qt::Key_Return);  // criar
+  tecla(Qt::Key_Return);  // 2
+  tecla(Qt::Key_Return);  // bambu
+  ASSERT_TRUE(naespera());
+  teste::cliente amigo;  // moves only when told: the match waits on its turn
+  ASSERT_TRUE(amigo.liga(srv.url));
+  amigo.ola();
+  ASSERT_FALSE(amigo.entra(f->sala()->cliente().codigo(), "nevoa").isEmpty());
+  ASSERT_TRUE(roteiro::ate([&] {
+    return itens(f->sala()->lstmesa).size() == 5 &&
+           itens(f->sala()->lstmesa)[3] == "lugar 2: nevoa";
+  }));
+  int aberta = 0;
+  QTimer fecha;
+  QObject::connect(&fecha, &QTimer::timeout, [&] {
+    Tfrmjogo* j = p ? p->frmjogo.get() : nullptr;
+    if (j && j->isVisible() && j->dom->jogador[1]->npedras > 0 && mplib::calado()) {
+      ++aberta;
+      j->close();
+    }
+  });
+  fecha.start(50);
+  tecla(Qt::Key_Home);
+  tecla(Qt::Key_Return);  // começar a partida
+  ASSERT_TRUE(roteiro::ate([&] { return encerrou == 1; }, 30000));
+  EXPECT_EQ(aberta, 1);
+  // The program ends; while it is away the computer plays the seat, up to the friend's turn.
+  fecha.stop();
+  p.reset();
+  encerrou = 0;
+  ASSERT_TRUE(roteiro::ate([&] { return amigo.vez == 2; }, 10000));
+
+  abre(srv.url);
+  pessoas();
+  tecla(Qt::Key_End);
+  QStringList mao;
+  QTimer olha;
+  QObject::connect(&olha, &QTimer::timeout, [&] {
+    Tfrmjogo* j = p ? p->frmjogo.get() : nullptr;
+    if (!j || !j->isVisible() || !mplib::calado() || j->dom->jogador[1]->npedras == 0) return;
+    for (int k = 0; k < j->dom->jogador[1]->npedras; ++k) {
+      const tpedradomino* t = j->dom->jogador[1]->pedra(k);
+      mao << teste::normal(QStringLiteral("%1-%2").arg(t->valor1()).arg(t->valor2()));
+    }
+    ++aberta;
+    j->close();
+  });
+  olha.start(50);
+  tecla(Qt::Key_Return);  // voltar à mesa
+  ASSERT_TRUE(roteiro::ate([&] { return encerrou == 1; }, 30000));
+  EXPECT_EQ(aberta, 2);
+  EXPECT_EQ(p->frmjogo->dom->jogador[1]->nome, "bambu");
+  EXPECT_EQ(p->frmjogo->dom->jogador[2]->nome, "nevoa");
+  // The hand shown is the seat's hand at the server.
+  teste::cliente eu;
+  ASSERT_TRUE(eu.liga(srv.url));
+  eu.ola();
+  const QSettings s(ajustes(), QSettings::IniFormat);
+  eu.manda({{"tipo", "volta"},
+            {"codigo", s.value("rede/codigo").toString()},
+            {"bilhete", s.value("rede/bilhete").toString()}});
+  const QJsonObject e = eu.espera("estado");
+  ASSERT_FALSE(e.isEmpty());
+  QStringList servidor;
+  for (const QJsonValue& v : e.value("mao").toArray()) servidor << teste::normal(v.toString());
+  mao.sort();
+  servidor.sort();
+  EXPECT_EQ(mao, servidor);
+}
+
+// No server where the setting points: said, and the table's question asked again.
+TEST_F(Sala, SemServidorDizENaoTrava) {
+  QTcpServer porta;  // a port nobody listens on once closed
+  ASSERT_TRUE(porta.listen(QHostAddress::LocalHost, 0));
+  const QUrl url(QStringLiteral("ws://127.0.0.1:%1/").arg(porta.serverPort()));
+  porta.close();
+  abre(url);
+  pessoas();
+  tecla(Qt::Key_Return);
+  tecla(Qt::Key_Return);
+  mplib::limpadiario();
+  tecla(Qt::Key_Return);
+  ASSERT_TRUE(roteiro::ate([&] { return roteiro::emordem(roteiro::ouvidos(), {"rmsemsrv.wav"}); }));
+  ASSERT_TRUE(roteiro::ate([&] { return f->label1->text() == "Criar ou entrar numa mesa?"; }));
+  EXPECT_TRUE(f->sala()->lstmesa->isVisible());
+  EXPECT_FALSE(f->sala()->cliente().ligando());
+}
+
+}  // namespace
