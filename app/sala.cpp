@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 #include <QSettings>
+#include <QSysInfo>
 #include <QTimer>
 
 #include "guarda.h"
