@@ -1,6 +1,7 @@
 #include "escolha.h"
 
 #include <array>
+#include <cstdint>
 #include <span>
 #include <sstream>
 #include <stdexcept>
@@ -9,23 +10,38 @@ namespace escolha {
 
 namespace {
 
-bool carrega(const valores& p, int v) { return p.v1 == v || p.v2 == v; }
+// Whether a tile carries a value is as good as random: asked without a branch.
+bool carrega(const valores& p, int v) { return (p.v1 == v) | (p.v2 == v); }
 
-bool jogavel(const valores& p, int a, int b) { return carrega(p, a) || carrega(p, b); }
+bool jogavel(const valores& p, int a, int b) { return carrega(p, a) | carrega(p, b); }
 
 // For a tile that carries v: the value left open once it is laid on v.
 int outro(const valores& p, int v) { return p.v1 == v ? p.v2 : p.v1; }
 
+// For each tile, one count for each value it carries: byte v counts value v, so the counts of all
+// seven values are taken with one addition per tile.
+constexpr std::array<std::uint64_t, 49> fazpesos() {
+  std::array<std::uint64_t, 49> p{};
+  for (int a = 0; a <= 6; ++a)
+    for (int b = 0; b <= 6; ++b)
+      p[static_cast<std::size_t>(a * 7 + b)] = (1ull << (8 * a)) | (a != b ? 1ull << (8 * b) : 0);
+  return p;
+}
+constexpr std::array<std::uint64_t, 49> pesos = fazpesos();
+
 // Every count a choice reads, taken in one pass over the hand and one over the plays: the
 // strategies ask for the same counts many times over, and the runner asks millions of times.
-// A tile with a value outside 0..6 (a hand written by hand in a test) sends every question
-// back to the plain counts, which answer for any value.
+// A tile with a value outside 0..6 (a hand written by hand in a test), or lists too long for a
+// byte to count, send every question back to the plain counts, which answer for anything.
 class contas {
  public:
   explicit contas(const situacao& s) : s_(s) {
-    namao_.fill(0);
-    jogadas_.fill(0);
-    carroca_.fill(-1);
+    if (s.mao.size() > 100 || s.jogadas.size() > 100) {
+      simples_ = true;
+      return;
+    }
+    std::uint64_t namao = 0;
+    std::uint64_t carrocas = 0;  // byte v: 1 + the place of the double v, 0 for none
     const int n = static_cast<int>(s.mao.size());
     for (int i = 0; i < n; ++i) {
       const valores& p = s.mao[static_cast<std::size_t>(i)];
@@ -33,42 +49,47 @@ class contas {
         simples_ = true;
         return;
       }
-      ++namao_[static_cast<std::size_t>(p.v1)];
-      namao_[static_cast<std::size_t>(p.v2)] += p.v1 != p.v2 ? 1 : 0;
-      if (p.v1 == p.v2) carroca_[static_cast<std::size_t>(p.v1)] = i;
+      namao += pesos[static_cast<std::size_t>(p.v1 * 7 + p.v2)];
+      // Doubles are as good as random in a hand: kept without a branch.
+      const int desloca = 8 * p.v1;
+      const std::uint64_t nova =
+          (carrocas & ~(0xffull << desloca)) | static_cast<std::uint64_t>(i + 1) << desloca;
+      carrocas = p.v1 == p.v2 ? nova : carrocas;
     }
+    std::uint64_t jogadas = 0;
     for (const valores& p : s.jogadas) {
       if (!dentro(p.v1) || !dentro(p.v2)) {
         simples_ = true;
         return;
       }
-      ++jogadas_[static_cast<std::size_t>(p.v1)];
-      jogadas_[static_cast<std::size_t>(p.v2)] += p.v1 != p.v2 ? 1 : 0;
+      jogadas += pesos[static_cast<std::size_t>(p.v1 * 7 + p.v2)];
     }
+    namao_ = namao;
+    conhecidas_ = namao + jogadas;
+    carrocas_ = carrocas;
   }
 
   const situacao& s() const { return s_; }
-  int namao(int v) const {
-    return !simples_ && dentro(v) ? namao_[static_cast<std::size_t>(v)] : contanamao(s_, v);
-  }
+  int namao(int v) const { return !simples_ && dentro(v) ? byte(namao_, v) : contanamao(s_, v); }
   int conhecida(int v) const {
     if (simples_ || !dentro(v)) return contanamao(s_, v) + contajogadas(s_, v);
-    return namao_[static_cast<std::size_t>(v)] + jogadas_[static_cast<std::size_t>(v)];
+    return byte(conhecidas_, v);
   }
   bool temcarroca(int v) const { return carroca(v) >= 0; }
   // The double's place in the hand (the last one, should a hand hold it twice), -1 for none.
   int carroca(int v) const {
-    return !simples_ && dentro(v) ? carroca_[static_cast<std::size_t>(v)] : pegacarroca(s_, v);
+    return !simples_ && dentro(v) ? byte(carrocas_, v) - 1 : pegacarroca(s_, v);
   }
 
  private:
   static bool dentro(int v) { return v >= 0 && v <= 6; }
+  static int byte(std::uint64_t x, int v) { return static_cast<int>(x >> (8 * v) & 0xffu); }
 
   const situacao& s_;
   bool simples_ = false;
-  std::array<int, 7> namao_;
-  std::array<int, 7> jogadas_;
-  std::array<int, 7> carroca_;
+  std::uint64_t namao_ = 0;
+  std::uint64_t conhecidas_ = 0;
+  std::uint64_t carrocas_ = 0;
 };
 
 // The end the favourite-end strategies lay on when the locking rule left no preference:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <chrono>
+#include <cstring>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -35,10 +36,10 @@ constexpr std::uint32_t fazcarrocas() {
 constexpr std::uint32_t faces_de_carrocas = fazcarrocas();
 
 // The half that shows the value a tile was laid on, place by place along each side's path.
-constexpr std::array<std::int8_t, totalpedras> metades1{2, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
-                                                        2, 2, 2, 2, 2, 2, 2, 2, 1, 1, 1, 1, 1, 1};
-constexpr std::array<std::int8_t, totalpedras> metades2{1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 1, 1, 1, 1,
-                                                        1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 1, 1, 1};
+constexpr std::array<std::array<std::int8_t, totalpedras>, 2> metades{{
+    {2, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2, 1, 1, 1, 1, 1, 1},
+    {1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 1, 1, 1},
+}};
 
 bool valida(int pedra) { return pedra >= 0 && pedra < totalpedras; }
 
@@ -73,7 +74,7 @@ std::string escreve(int pedra) {
 
 int metade(int lado, int n) {
   if (n < 1 || n > totalpedras) return 1;
-  return (lado == 1 ? metades1 : metades2)[static_cast<std::size_t>(n - 1)];
+  return metades[lado == 1 ? 0 : 1][static_cast<std::size_t>(n - 1)];
 }
 
 int porjogador(int jogadores) {
@@ -425,7 +426,7 @@ int rodada::somamao(int assento) const {
 
 std::vector<elo> rodada::cadeia() const {
   std::vector<elo> c;
-  int v = ponta1_;
+  int v = pontas_[0];
   for (int i = inicio_; i < fimcadeia_; ++i) {
     const int p = cadeia_[static_cast<std::size_t>(i)];
     const int o = outro(pedras[static_cast<std::size_t>(p)], v);
@@ -448,11 +449,11 @@ int rodada::lado(int pedra, int ponta) const {
   if (!valida(pedra)) return 0;
   if (namesa_ == 0) return pedra == carroca6 && (ponta == -1 || ponta == 6) ? 1 : 0;
   // Which end a tile fits is as good as random: worked out without branches.
-  const bool ca = (cabe[static_cast<std::size_t>(ponta1_)] >> pedra & 1u) != 0;
-  const bool cb = (cabe[static_cast<std::size_t>(ponta2_)] >> pedra & 1u) != 0;
+  const bool ca = (cabe[static_cast<std::size_t>(pontas_[0])] >> pedra & 1u) != 0;
+  const bool cb = (cabe[static_cast<std::size_t>(pontas_[1])] >> pedra & 1u) != 0;
   const bool livre = ponta == -1;
-  const bool um = (livre | (ponta == ponta1_)) & ca;
-  const bool dois = (!um) & (livre | (ponta == ponta2_)) & cb;
+  const bool um = (livre | (ponta == pontas_[0])) & ca;
+  const bool dois = (!um) & (livre | (ponta == pontas_[1])) & cb;
   return static_cast<int>(um) | static_cast<int>(dois) << 1;
 }
 
@@ -475,42 +476,76 @@ std::uint32_t rodada::servem(int assento) const {
   if (assento < 1 || assento > jogadores_) return 0;
   const std::uint32_t m = mascara_[static_cast<std::size_t>(assento - 1)];
   if (namesa_ == 0) return m & (1u << carroca6);
-  return m & (cabe[static_cast<std::size_t>(ponta1_)] | cabe[static_cast<std::size_t>(ponta2_)]);
+  return m &
+         (cabe[static_cast<std::size_t>(pontas_[0])] | cabe[static_cast<std::size_t>(pontas_[1])]);
 }
 
 bool rodada::podejogar(int assento) const {
   if (assento < 1 || assento > jogadores_) return false;
   const std::uint32_t m = mascara_[static_cast<std::size_t>(assento - 1)];
   if (namesa_ == 0) return (m >> carroca6 & 1u) != 0;
-  return (m &
-          (cabe[static_cast<std::size_t>(ponta1_)] | cabe[static_cast<std::size_t>(ponta2_)])) != 0;
+  return (m & (cabe[static_cast<std::size_t>(pontas_[0])] |
+               cabe[static_cast<std::size_t>(pontas_[1])])) != 0;
 }
+
+namespace {
+
+// The bytes of x below byte k (k from 0 to 8; fewer than none and more than all are clamped).
+std::uint64_t abaixo(int k) {
+  const int b = std::clamp(k, 0, 8) * 8;
+  return b == 64 ? ~0ull : (1ull << b) - 1;
+}
+
+}  // namespace
 
 void rodada::tira(int assento, int pedra) {
   const auto s = static_cast<std::size_t>(assento - 1);
   auto& m = mao_[s];
   const int n = nmao_[s];
-  // The tiles after it move up one place. Where it is in the hand is as good as random, so no
-  // branch asks: every place up to the end takes its successor once the tile has been passed.
-  int passou = 0;
-  for (int k = 0; k + 1 < n; ++k) {
-    passou |= m[static_cast<std::size_t>(k)] == pedra ? 1 : 0;
-    const int d = (m[static_cast<std::size_t>(k)] ^ m[static_cast<std::size_t>(k + 1)]) & -passou;
-    m[static_cast<std::size_t>(k)] = static_cast<std::int8_t>(m[static_cast<std::size_t>(k)] ^ d);
+  if (n <= 16) {
+    // The tiles after it move up one place. Where it is in the hand is as good as random, so the
+    // first 16 places are moved as two words, without a branch; places past the hand hold 0.
+    std::uint64_t w[2];
+    std::memcpy(w, m.data(), sizeof w);
+    const std::uint64_t um = 0x0101010101010101ull;
+    const std::uint64_t alto = 0x8080808080808080ull;
+    const std::uint64_t igual = um * static_cast<std::uint8_t>(pedra);
+    // The lowest zero byte of x ^ igual is the tile's place (the usual test for a zero byte can
+    // only err above the first one, and the tile is the first match).
+    const std::uint64_t x0 = w[0] ^ igual;
+    const std::uint64_t x1 = w[1] ^ igual;
+    const std::uint64_t z0 = (x0 - um) & ~x0 & alto;
+    const std::uint64_t z1 = (x1 - um) & ~x1 & alto;
+    const int k = z0 != 0 ? std::countr_zero(z0) / 8 : 8 + std::countr_zero(z1) / 8;
+    const std::uint64_t fica0 = abaixo(k);
+    const std::uint64_t fica1 = abaixo(k - 8);
+    const std::uint64_t depois0 = (w[0] >> 8) | (w[1] << 56);
+    const std::uint64_t depois1 = w[1] >> 8;  // place 16 is past a hand of 16 or fewer: 0
+    w[0] = (w[0] & fica0) | (depois0 & ~fica0);
+    w[1] = (w[1] & fica1) | (depois1 & ~fica1);
+    std::memcpy(m.data(), w, sizeof w);
+  } else {
+    int k = 0;
+    while (k < n && m[static_cast<std::size_t>(k)] != pedra) ++k;
+    for (; k + 1 < n; ++k) m[static_cast<std::size_t>(k)] = m[static_cast<std::size_t>(k + 1)];
+    m[static_cast<std::size_t>(n - 1)] = 0;
   }
-  m[static_cast<std::size_t>(n - 1)] = 0;
   nmao_[s] = static_cast<std::int8_t>(n - 1);
   mascara_[s] &= ~(1u << pedra);
 }
 
-void rodada::proximavez() { vez_ = static_cast<std::int8_t>(vez_ == jogadores_ ? 1 : vez_ + 1); }
+void rodada::proximavez() {
+  // Whether the turn goes round to seat 1 is as good as random to a branch predictor.
+  const int v = vez_ + 1;
+  vez_ = static_cast<std::int8_t>(v - (jogadores_ & -static_cast<int>(v > jogadores_)));
+}
 
 bool rodada::travada() const {
   if (namesa_ == 0) return false;
   std::uint32_t nasmaos = 0;
   for (int s = 0; s < jogadores_; ++s) nasmaos |= mascara_[static_cast<std::size_t>(s)];
-  return (nasmaos &
-          (cabe[static_cast<std::size_t>(ponta1_)] | cabe[static_cast<std::size_t>(ponta2_)])) == 0;
+  return (nasmaos & (cabe[static_cast<std::size_t>(pontas_[0])] |
+                     cabe[static_cast<std::size_t>(pontas_[1])])) == 0;
 }
 
 int rodada::menospontos() const {
@@ -525,7 +560,7 @@ int rodada::menospontos() const {
   return empatados == 1 ? w : 0;
 }
 
-int rodada::ganhodabatida() const { return ponta1_ == ponta2_ ? 2 : 1; }
+int rodada::ganhodabatida() const { return pontas_[0] == pontas_[1] ? 2 : 1; }
 
 void rodada::terminasefechada() {
   if (!travada()) return;
@@ -575,30 +610,33 @@ void rodada::assenta(int pedra, int l) {
   dono_[static_cast<std::size_t>(pedra)] = 0;
   ++namesa_;
   if (namesa_ == 1) {
-    ponta1_ = 6;
-    ponta2_ = 6;
+    pontas_[0] = 6;
+    pontas_[1] = 6;
     cadeia_[static_cast<std::size_t>(inicio_)] = static_cast<std::int8_t>(pedra);
     fimcadeia_ = static_cast<std::int8_t>(inicio_ + 1);
     return;
   }
-  // Which side and which face are as good as random; written without branches where it is
-  // plain, since a mispredicted branch costs more than the work.
-  const bool um = l == 1;
-  std::int8_t& ponta_ = um ? ponta1_ : ponta2_;
-  std::int8_t& n = um ? n1_ : n2_;
+  // Which side and which face are as good as random: written without branches, since a
+  // mispredicted branch costs more than the work.
+  const int ld = l - 1;  // 0 for the ponta1 side, 1 for the ponta2 side
+  const int um = ld ^ 1;
+  std::int8_t& ponta = pontas_[static_cast<std::size_t>(ld)];
+  std::int8_t& n = nolados_[static_cast<std::size_t>(ld)];
   const valores& v = pedras[static_cast<std::size_t>(pedra)];
-  const int m = ponta_;
+  const int m = ponta;
   const int o = v.v1 ^ v.v2 ^ m;  // the other value: the tile carries m
   ++n;
-  const int primeiro = (um ? metades1 : metades2)[static_cast<std::size_t>(n - 1)] == 1 ? m : o;
+  // The half facing the end it was laid on is its first (1) or its second (2).
+  const int segunda = metades[static_cast<std::size_t>(ld)][static_cast<std::size_t>(n - 1)] - 1;
+  const int primeiro = m ^ ((m ^ o) & -segunda);
   // A double's first half is always its v1, so its bit stays clear.
   const std::uint32_t virada = primeiro != v.v1 ? 1u : 0u;
   faces_ = (faces_ & ~(1u << pedra)) | (virada << pedra);
-  const int onde = um ? inicio_ - 1 : fimcadeia_;
+  const int onde = fimcadeia_ + ((inicio_ - 1 - fimcadeia_) & -um);
   cadeia_[static_cast<std::size_t>(onde)] = static_cast<std::int8_t>(pedra);
-  inicio_ = static_cast<std::int8_t>(inicio_ - (um ? 1 : 0));
-  fimcadeia_ = static_cast<std::int8_t>(fimcadeia_ + (um ? 0 : 1));
-  ponta_ = static_cast<std::int8_t>(o);
+  inicio_ = static_cast<std::int8_t>(inicio_ - um);
+  fimcadeia_ = static_cast<std::int8_t>(fimcadeia_ + ld);
+  ponta = static_cast<std::int8_t>(o);
 }
 
 recusa rodada::joga(int assento, int pedra, int ponta) {
@@ -636,8 +674,8 @@ vista rodada::vistade(int assento) const {
   v.mao = mao(assento);
   for (int p : v.mao) v.maovalores.push_back(face(p));
   v.cadeia = cadeia();
-  v.ponta1 = ponta1_;
-  v.ponta2 = ponta2_;
+  v.ponta1 = pontas_[0];
+  v.ponta2 = pontas_[1];
   for (int s = 1; s <= jogadores_; ++s) v.npedras[static_cast<std::size_t>(s)] = npedras(s);
   for (int x = 0; x <= 6; ++x) v.jogadasdovalor[static_cast<std::size_t>(x)] = contajogadas(x);
   v.estado = estado_;
@@ -675,16 +713,16 @@ std::string rodada::confere() const {
   }
   if (fimcadeia_ - inicio_ != namesa_)
     erro << "namesa " << int{namesa_} << " but a chain of " << fimcadeia_ - inicio_ << "; ";
-  if (namesa_ == 0 && (ponta1_ != -1 || ponta2_ != -1)) erro << "ends on an empty table; ";
+  if (namesa_ == 0 && (pontas_[0] != -1 || pontas_[1] != -1)) erro << "ends on an empty table; ";
   if (namesa_ > 0) {
     const std::vector<elo> c = cadeia();
     for (std::size_t i = 0; i + 1 < c.size(); ++i)
       if (c[i].v2 != c[i + 1].v1) erro << "the chain breaks after " << escreve(c[i].pedra) << "; ";
-    if (!carrega(c.front().pedra, ponta1_)) erro << "ponta1 is not on the first tile; ";
-    if (c.back().v2 != ponta2_)
-      erro << "ponta2 " << int{ponta2_} << " but the chain ends on " << c.back().v2 << "; ";
-    if (c[static_cast<std::size_t>(n1_)].pedra != carroca6 ||
-        static_cast<int>(c.size()) != 1 + n1_ + n2_)
+    if (!carrega(c.front().pedra, pontas_[0])) erro << "ponta1 is not on the first tile; ";
+    if (c.back().v2 != pontas_[1])
+      erro << "ponta2 " << int{pontas_[1]} << " but the chain ends on " << c.back().v2 << "; ";
+    if (c[static_cast<std::size_t>(nolados_[0])].pedra != carroca6 ||
+        static_cast<int>(c.size()) != 1 + nolados_[0] + nolados_[1])
       erro << "the sides do not meet at the double six; ";
   }
   std::string r = erro.str();

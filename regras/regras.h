@@ -170,7 +170,7 @@ class rodada;
 // A clock source's seeds are not known ahead, so its deals are worked out one at a time.
 class baralho {
  public:
-  static constexpr int lote = 8;         // deals worked out together
+  static constexpr int lote = 16;        // deals worked out together
   static constexpr int adiantados = 64;  // numbers of each generator worked out with them
 
   baralho(sementes fonte, int jogadores);  // std::invalid_argument for 2, 3 or 4 players
@@ -235,15 +235,20 @@ class rodada {
     return n;
   }
   int somamao(int assento) const;
+  // The seat's hand as a set: bit k for tile k.
+  std::uint32_t mascara(int assento) const {
+    if (assento < 1 || assento > jogadores_) return 0;
+    return mascara_[static_cast<std::size_t>(assento - 1)];
+  }
   // The tile's values as it is held now.
   valores face(int pedra) const { return detalhe::vira(pedrade(pedra), faces_ >> pedra & 1u); }
   std::uint32_t faces() const { return faces_; }
 
-  int ponta1() const { return ponta1_; }
-  int ponta2() const { return ponta2_; }
+  int ponta1() const { return pontas_[0]; }
+  int ponta2() const { return pontas_[1]; }
   int namesa() const { return namesa_; }
   // Tiles laid on each side of the double six; the nth lies on the table's nth place there.
-  int nolado(int lado) const { return lado == 1 ? n1_ : n2_; }
+  int nolado(int lado) const { return lado == 1 ? nolados_[0] : nolados_[1]; }
   std::vector<elo> cadeia() const;
   // Tiles played this round in play order, each as it was held when played.
   int njogadas() const { return njogadas_; }
@@ -327,11 +332,9 @@ class rodada {
   std::uint32_t faces_ = 0;
   std::int8_t jogadores_ = 0;
   std::int8_t vez_ = 0;
-  std::int8_t ponta1_ = -1;
-  std::int8_t ponta2_ = -1;
+  std::array<std::int8_t, 2> pontas_{-1, -1};  // ponta1, ponta2
   std::int8_t namesa_ = 0;
-  std::int8_t n1_ = 0;
-  std::int8_t n2_ = 0;
+  std::array<std::int8_t, 2> nolados_{};  // tiles laid on side 1, on side 2
   std::int8_t ultima_ = -1;
   valores ultimav_{};
   fim estado_ = fim::emjogo;

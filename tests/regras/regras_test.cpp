@@ -360,6 +360,33 @@ TEST(fimderodada, PassarComPedraQueServeNaoFechaARodada) {
 
 // The window's own laying: any hand's tile, out of turn and past the end of the round, checked
 // only for the hand, the opening and the fit; the end of the round is asked separately.
+// A laid tile leaves its hand and the others keep their order, wherever it was and however
+// long the hand (up to 16 tiles are moved as whole words, longer hands one by one); the
+// double blank, tile 0, is taken out too, though the places past a hand also read 0.
+TEST(jogada, AMaoFechaNaOrdemEmQueEstava) {
+  std::mt19937 sorte(16);
+  const std::vector<int> fixas = {p("6-6"), p("0-6"), p("0-0")};
+  std::vector<int> outras;
+  for (int t = 0; t < regras::totalpedras; ++t)
+    if (std::find(fixas.begin(), fixas.end(), t) == fixas.end()) outras.push_back(t);
+  for (int n = 3; n <= 22; ++n) {
+    for (int vez = 0; vez < 6; ++vez) {
+      std::shuffle(outras.begin(), outras.end(), sorte);
+      std::vector<int> m(outras.begin(), outras.begin() + (n - 3));
+      m.insert(m.end(), fixas.begin(), fixas.end());
+      std::shuffle(m.begin(), m.end(), sorte);
+      SCOPED_TRACE("a hand of " + std::to_string(n));
+      rodada r = rodada::arruma(2, {m, {}});
+      for (int t : fixas) {
+        ASSERT_EQ(r.poe(t), recusa::nenhuma) << regras::escreve(t);
+        m.erase(std::find(m.begin(), m.end(), t));
+        ASSERT_EQ(r.mao(1), m) << "after " << regras::escreve(t);
+        ASSERT_EQ(r.confere(), "");
+      }
+    }
+  }
+}
+
 TEST(jogada, PoeDaMesaSemVezNemFim) {
   rodada r = arruma({"6-6 6-1 1-2", "6-3 3-3 2-5"});
   const rodada antes = r;

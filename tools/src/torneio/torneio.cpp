@@ -55,11 +55,11 @@ class partidaregras {
                  static_cast<int>(p.nomes.size())) {
     jogadores_ = static_cast<int>(p.nomes.size());
     for (int s = 1; s <= jogadores_; ++s) {
-      situacao_[s].nome = p.nomes[static_cast<std::size_t>(s - 1)];
-      estrategia_[s] = escolha::estrategiade(situacao_[s].nome);
-      situacao_[s].mao.reserve(regras::porjogador(2));
-      situacao_[s].jogadas.reserve(regras::totalpedras);
+      estrategia_[s] = escolha::estrategiade(p.nomes[static_cast<std::size_t>(s - 1)]);
+      maos_[static_cast<std::size_t>(s)].reserve(regras::porjogador(2));
     }
+    vista_.mao.reserve(regras::porjogador(2));
+    vista_.jogadas.reserve(regras::totalpedras);
   }
 
   bool joga() {
@@ -69,10 +69,18 @@ class partidaregras {
     int lances = 0;
     while (!m.acabou()) {
       regras::rodada r = m.novarodada(baralho_);
-      for (escolha::situacao& v : situacao_) v.jogadas.clear();
+      vista_.jogadas.clear();
       if (r.joga(r.vez(), regras::carroca6) != regras::recusa::nenhuma) {
         r_.falha = "match " + std::to_string(r_.partidas + 1) + ": the opening was refused";
         return false;
+      }
+      vista_.jogadas.push_back(r.ultimavalores());
+      // Each seat's hand as the strategies read it (escolha::le), read once a round: a tile in
+      // hand keeps its face, so the seat's copy changes only by the tiles it lays.
+      for (int s = 1; s <= jogadores_; ++s) {
+        std::vector<regras::valores>& mao = maos_[static_cast<std::size_t>(s)];
+        mao.resize(static_cast<std::size_t>(r.npedras(s)));
+        r.lemao(s, mao.data());
       }
       if (!confere(r, "after the opening")) return false;
       while (!r.acabou()) {
@@ -94,23 +102,26 @@ class partidaregras {
           const int k = std::countr_zero(servem);
           if (r.ponta1() == r.ponta2() || !regras::carrega(k, r.ponta1()) ||
               !regras::carrega(k, r.ponta2())) {
-            if (r.joga(s, k) != regras::recusa::nenhuma) r.passa(s);
+            // Its place in the hand: a dealt hand is held in the order of the tiles.
+            const auto i = static_cast<std::size_t>(quantas(r.mascara(s) & ((1u << k) - 1)));
+            if (r.joga(s, k) == regras::recusa::nenhuma)
+              joga(r, maos_[static_cast<std::size_t>(s)], i);
+            else
+              r.passa(s);
             if (!confere(r, "after a move")) return false;
             continue;
           }
         }
-        // As escolha::le, but within a round the tiles played only grow: a seat's memory takes
-        // the ones played since it last chose.
-        escolha::situacao& v = situacao_[s];
-        v.mao.resize(static_cast<std::size_t>(r.npedras(s)));
-        r.lemao(s, v.mao.data());
-        const std::span<const regras::valores> j = r.jogadas();
-        v.jogadas.insert(v.jogadas.end(), j.begin() + static_cast<std::ptrdiff_t>(v.jogadas.size()),
-                         j.end());
+        // As escolha::le: the seat's hand, and the tiles played, the same for every seat.
+        escolha::situacao& v = vista_;
+        std::swap(v.mao, maos_[static_cast<std::size_t>(s)]);
         const int i = escolha::escolhecom(estrategia_[s], v, r.ponta1(), r.ponta2());
         // A tile the rules refuse is a pass, as on the table.
-        if (i < 0 || r.joga(s, r.pedradamao(s, i), v.pontaescolhida) != regras::recusa::nenhuma)
+        if (i >= 0 && r.joga(s, r.pedradamao(s, i), v.pontaescolhida) == regras::recusa::nenhuma)
+          joga(r, v.mao, static_cast<std::size_t>(i));
+        else
           r.passa(s);
+        std::swap(v.mao, maos_[static_cast<std::size_t>(s)]);
         if (!confere(r, "after a move")) return false;
       }
       m.marca(r);
@@ -135,12 +146,40 @@ class partidaregras {
   }
 
  private:
+  // The hand's tile i was laid: the rules' hand closes up the same way.
+  // The hand's tile i was laid: the seat's copy closes up as the rules' hand does, and the
+  // tiles played take it as it was held.
+  void joga(const regras::rodada& r, std::vector<regras::valores>& mao, std::size_t i) {
+    for (; i + 1 < mao.size(); ++i) mao[i] = mao[i + 1];
+    mao.pop_back();
+    vista_.jogadas.push_back(r.ultimavalores());
+  }
+
+  // The tiles of a set: std::popcount is a library call without the processor's own instruction.
+  static int quantas(std::uint32_t x) {
+    x = x - ((x >> 1) & 0x55555555u);
+    x = (x & 0x33333333u) + ((x >> 2) & 0x33333333u);
+    x = (x + (x >> 4)) & 0x0f0f0f0fu;
+    return static_cast<int>((x * 0x01010101u) >> 24);
+  }
+
   // Asked after every move: the question whether to check stays out of the call.
   bool confere(const regras::rodada& r, const char* quando) {
     return !p_.confere || verifica(r, quando);
   }
   bool verifica(const regras::rodada& r, const char* quando) {
-    const std::string e = r.confere();
+    std::string e = r.confere();
+    // The runner's own copies of what the strategies read, kept move by move.
+    std::vector<regras::valores> mao;
+    for (int s = 1; e.empty() && s <= jogadores_; ++s) {
+      mao.resize(static_cast<std::size_t>(r.npedras(s)));
+      r.lemao(s, mao.data());
+      if (mao != maos_[static_cast<std::size_t>(s)])
+        e = "the runner's copy of hand " + std::to_string(s) + " differs";
+    }
+    const std::span<const regras::valores> j = r.jogadas();
+    if (e.empty() && !std::equal(j.begin(), j.end(), vista_.jogadas.begin(), vista_.jogadas.end()))
+      e = "the runner's copy of the tiles played differs";
     if (e.empty()) return true;
     r_.falha = "match " + std::to_string(r_.partidas + 1) + ", " + quando + ": " + e;
     return false;
@@ -151,7 +190,10 @@ class partidaregras {
   regras::baralho baralho_;
   int jogadores_ = 0;
   std::uint32_t faces_ = 0;
-  std::array<escolha::situacao, regras::maxjogadores + 1> situacao_;
+  // The seat that chooses, its hand lent to it for the choice; the name is not read, since each
+  // seat's strategy was looked up once.
+  escolha::situacao vista_;
+  std::array<std::vector<regras::valores>, regras::maxjogadores + 1> maos_;  // seat by seat
   std::array<escolha::estrategia, regras::maxjogadores + 1> estrategia_{};
 };
 
