@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPlainTextEdit>
@@ -266,6 +267,7 @@ class Remota : public ::testing::TestWithParam<edicao> {
                         {"vencedor.wav", nome(m.value("vencedor").toInt()), "palmas.wav"});
       }
     } else if (tipo == "caiu") {
+      ++caidas;
       esperado.push_back("rmcaiu.wav");
     } else if (tipo == "voltou") {
       esperado.push_back("rmvoltou.wav");
@@ -409,6 +411,7 @@ class Remota : public ::testing::TestWithParam<edicao> {
   int rodadasdupla = 0;
   int estados = 0;
   int esperaestados = 0;
+  int caidas = 0;  // connection losses played
   int rato = 0;     // moves still to make by the mouse
   int cliques = 0;  // moves made by the mouse
 };
@@ -437,8 +440,18 @@ TEST_P(Remota, AWholeMatchInPairsWithTheReportKeys) {
   EXPECT_TRUE(d.duplas);
   bool relatou = false;
   jogaate([&] {
-    if (relatou || !d.suavez || !mplib::calado() || d.namesa < 3) return false;
+    if (relatou) return true;
+    if (!d.suavez || !mplib::calado() || d.namesa < 3) return false;
     relatou = true;
+    // The other hands' tiles are drawn face down: black, not a pip of white.
+    for (tpedradomino* t : d.pedra) {
+      if (t->dono < 2) continue;
+      const QImage im = t->grab().toImage();
+      int claros = 0;
+      for (int y = 0; y < im.height(); ++y)
+        for (int x = 0; x < im.width(); ++x) claros += qGray(im.pixel(x, y)) > 60;
+      EXPECT_EQ(claros, 0) << "a tile of seat " << t->dono << " shows its face";
+    }
     // A picture of the table to look at, when asked for.
     if (const QByteArray pasta = qgetenv("ZUMBAR_RETRATO"); !pasta.isEmpty())
       j->grab().save(QString::fromLocal8Bit(pasta) + "/mesaremota.png");
@@ -494,9 +507,28 @@ TEST_P(Remota, AWholeMatchInPairsWithTheReportKeys) {
     roteiro::tecla(h, Qt::Key_Escape);
     EXPECT_TRUE(roteiro::ate([&] { return !h->isVisible(); }));
     roteiro::ate([&] { return QApplication::activeWindow() == j.get(); });
-    return false;
+    return true;
   });
   EXPECT_TRUE(relatou);
+  ASSERT_TRUE(j->isVisible());
+
+  // The partner drops and comes back: named both times, the computer holding the seat between.
+  teste::cliente& quati = *ligacoes[2];
+  const QString codigo = quati.codigo, bilhete = quati.bilhete;
+  const std::size_t antes = mplib::enfileirados().size();
+  quati.s.abort();
+  const auto ouviu = [&](const strings& v) {
+    return [&, v] { return roteiro::emordem(roteiro::enfileirados(antes), v); };
+  };
+  jogaate(ouviu({"quati.wav", "rmfora.wav"}));
+  EXPECT_TRUE(ouviu({"quati.wav", "rmfora.wav"})()) << roteiro::junta(roteiro::enfileirados(antes));
+  teste::cliente& devolta = novo();
+  devolta.automatico = true;
+  devolta.manda({{"tipo", "volta"}, {"codigo", codigo}, {"bilhete", bilhete}});
+  jogaate(ouviu({"quati.wav", "rmfora.wav", "quati.wav", "rmvolta.wav"}));
+  EXPECT_TRUE(ouviu({"quati.wav", "rmfora.wav", "quati.wav", "rmvolta.wav"})())
+      << roteiro::junta(roteiro::enfileirados(antes));
+  jogaate();
   confereofim();
   EXPECT_GT(rodadasdupla, 0);
   EXPECT_EQ(cliques, 2);
@@ -514,7 +546,7 @@ TEST_P(Remota, ADropAndAReturnPutTheTableBackAsTheServerHasIt) {
   eu->s.abort();
   entrega({{"tipo", "caiu"}});
   // The player's key while away says why nothing happens.
-  ASSERT_TRUE(roteiro::ate([] { return mplib::calado(); }, 20000));
+  ASSERT_TRUE(roteiro::ate([&] { return caidas > 0 && mplib::calado(); }, 20000));
   const std::size_t antes = mplib::enfileirados().size();
   roteiro::tecla(j.get(), Qt::Key_Return);
   EXPECT_TRUE(roteiro::ate([&] {
