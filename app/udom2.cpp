@@ -136,6 +136,9 @@ void Tfrmjogo::remoto(int assento, std::function<void(const QJsonObject&)> envia
   remota_->OnVez = [this] {
     if (!fechada_ && isVisible() && !lstqual->isVisible()) dom->jogador[1]->focamao();
   };
+  remota_->OnPerdeVez = [this] {
+    if (lstqual->isVisible()) cancelaescolha();
+  };
   remota_->OnFim = [this] {
     // The end is heard whole before the window closes and the caller speaks again.
     mplib::esperacalado();
@@ -322,6 +325,18 @@ bool Tfrmjogo::lstqualKeyPress(QKeyEvent* e) {
   KeyPreview = true;
   jogada(v);
   return true;
+}
+
+void Tfrmjogo::cancelaescolha() {
+  dom->setEnabled(true);
+  // The seat panel takes the focus first and says nothing, so hiding the list sends no other
+  // tile's read-out.
+  dom->jogador[1]->setFocus(Qt::OtherFocusReason);
+  lstqual->hide();
+  lstqual->clear();
+  guarda_->desarma();
+  pedraqual = nullptr;
+  KeyPreview = true;
 }
 
 void Tfrmjogo::domTerminateRodada() {

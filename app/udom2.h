@@ -82,6 +82,8 @@ class Tfrmjogo : public QDialog {
   void mostrafoco(QWidget* w);
   void escolheponta(tpedradomino* t);
   void jogada(int ponta);
+  // The end choice put away with no move: the turn it was for has gone.
+  void cancelaescolha();
   void encerra(int resultado);
 
   edicao edicao_;

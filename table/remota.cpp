@@ -94,6 +94,7 @@ void tmesaremota::drena() {
     const QJsonObject m = fila_.front();
     fila_.pop_front();
     trata(m);
+    if (!dom_->suavez && OnPerdeVez) OnPerdeVez();
     if (OnTratada) OnTratada(m);
   }
   drenando_ = false;
@@ -213,6 +214,7 @@ void tmesaremota::rodada(const QJsonObject& m) {
   d.repaint();
   d.embaralha();
   d.repaint();
+  if (!comecou_) return;
   mplib::falar("mexe2.wav");
   if (n_ == 3) d.pedra[0]->hide(); else d.pedra[0]->show();
   espera(d.ed());
@@ -259,7 +261,7 @@ void tmesaremota::reparte(const std::vector<std::pair<int, int>>& mao,
   postas_.clear();
   for (int k = 0; k < d.totalpedras; ++k) d.pedra[k]->dono = d.regra_.dono(k);
   for (int s = 1; s <= n; ++s) {
-    if (!silencio) mplib::falarsempre("dom3.wav");
+    if (!silencio && comecou_) mplib::falarsempre("dom3.wav");
     for (int k : maos_[static_cast<std::size_t>(s - 1)]) {
       d.pedra[k]->dono = s;
       d.jogador[s]->recebepedra(d.pedra[k]);
@@ -333,6 +335,8 @@ void tmesaremota::lancede(const QJsonObject& m) {
     }
     postas_.emplace_back(k, r);
     d.jogapedra(d.pedra[k], r);
+    // The window closed while the tile went down: nothing more is said after its goodbye.
+    if (!comecou_) return;
     if (!abre) anuncia(d, s, true);
   } else {
     anuncia(d, s, false);

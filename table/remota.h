@@ -51,6 +51,9 @@ class tmesaremota : public QObject {
 
   // The player's turn has begun: the window gives the hand the focus.
   std::function<void()> OnVez;
+  // A message has left it not the player's turn (the computer played the seat while the
+  // connection was down, the table was put back): the window puts away a question of the move.
+  std::function<void()> OnPerdeVez;
   // The match's end has been said.
   std::function<void()> OnFim;
   // Tests and tools only: each message once it has been played and said.

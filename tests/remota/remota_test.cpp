@@ -356,6 +356,10 @@ class Remota : public ::testing::TestWithParam<edicao> {
     }
     foca(sim ? sim : d.jogador[1]->pedra(0));
     roteiro::tecla(j.get(), Qt::Key_Return);
+    if (j->lstqual->isVisible() && naoescolhe) {
+      listaaberta = true;  // left open for the test to take the turn away
+      return;
+    }
     if (j->lstqual->isVisible()) {
       ++pontasescolhidas;
       roteiro::tecla(j.get(), Qt::Key_Return);
@@ -412,6 +416,8 @@ class Remota : public ::testing::TestWithParam<edicao> {
   int estados = 0;
   int esperaestados = 0;
   int caidas = 0;  // connection losses played
+  bool naoescolhe = false;   // "qual ponta?" is left open
+  bool listaaberta = false;  // and it was
   int rato = 0;     // moves still to make by the mouse
   int cliques = 0;  // moves made by the mouse
 };
@@ -538,8 +544,10 @@ TEST_P(Remota, AWholeMatchInPairsWithTheReportKeys) {
 TEST_P(Remota, ADropAndAReturnPutTheTableBackAsTheServerHasIt) {
   senta(2, false, false, 150);
   ASSERT_FALSE(HasFatalFailure());
-  // One move of the player's own, then the connection goes.
-  jogaate([&] { return jogadasfeitas >= 1 && !j->dom->suavez; });
+  // One move of the player's own, then the connection goes; or, when a tile fits both ends
+  // first, while the player is choosing the end.
+  naoescolhe = true;
+  jogaate([&] { return listaaberta || (jogadasfeitas >= 1 && !j->dom->suavez); });
   ASSERT_TRUE(j->isVisible());
   const QString codigo = eu->codigo, bilhete = eu->bilhete;
   QObject::disconnect(&eu->s, nullptr, j.get(), nullptr);
@@ -547,6 +555,13 @@ TEST_P(Remota, ADropAndAReturnPutTheTableBackAsTheServerHasIt) {
   entrega({{"tipo", "caiu"}});
   // The player's key while away says why nothing happens.
   ASSERT_TRUE(roteiro::ate([&] { return caidas > 0 && mplib::calado(); }, 20000));
+  if (listaaberta) {
+    // The turn has gone with the connection: the question is put away, the table usable.
+    EXPECT_FALSE(j->lstqual->isVisible());
+    EXPECT_TRUE(j->dom->isEnabled());
+    EXPECT_TRUE(j->KeyPreview);
+  }
+  naoescolhe = false;
   const std::size_t antes = mplib::enfileirados().size();
   roteiro::tecla(j.get(), Qt::Key_Return);
   EXPECT_TRUE(roteiro::ate([&] {
@@ -580,6 +595,43 @@ TEST_P(Remota, ADropAndAReturnPutTheTableBackAsTheServerHasIt) {
   EXPECT_EQ(j->dom->namesa, estado.value("mesa").toArray().size());
   jogaate();
   confereofim();
+}
+
+// The player closes the window in the middle of the match, while a move is being laid: it says
+// goodbye, closes with 2, and plays nothing more of what the server still sends.
+TEST_P(Remota, ClosedMidMatchItStopsPlaying) {
+  // The other player thinks a while, so its answer comes after the close.
+  senta(2, false, false, 800);
+  ASSERT_FALSE(HasFatalFailure());
+  recusar = false;
+  jogaate([&] { return jogadasfeitas >= 2; });
+  ASSERT_TRUE(j->isVisible());
+  // The next move, and the close inside its laying.
+  roteiro::ate([&] { return j->dom->suavez && mplib::calado(); }, 30000);
+  ASSERT_TRUE(j->dom->suavez);
+  int tratadas = 0;
+  bool fechou = false;
+  std::size_t lances = 0;  // the moves the server had sent when the window closed
+  j->remota()->OnTratada = [&](const QJsonObject& m) {
+    tratada(m);
+    ++tratadas;
+  };
+  j->dom->OnJogada = [&](tdomino*) {
+    if (fechou) return;
+    fechou = true;
+    lances = eu->todas("lance").size();
+    j->close();
+  };
+  vez();
+  ASSERT_TRUE(roteiro::ate([&] { return !j->isVisible(); }));
+  EXPECT_EQ(j->result(), 2);
+  const int depois = tratadas;
+  // The server goes on (the other player answers); the window plays none of it.
+  EXPECT_TRUE(roteiro::ate([&] { return eu->todas("lance").size() > lances; }, 5000));
+  QTest::qWait(300);
+  EXPECT_EQ(tratadas, depois);
+  EXPECT_EQ(mplib::enfileirados().back(), "fimjogo.wav");
+  for (const auto& f : falhas) ADD_FAILURE() << f;
 }
 
 INSTANTIATE_TEST_SUITE_P(Edicoes, Remota, ::testing::Values(edicao::zumbar, edicao::zumbarino),
