@@ -359,7 +359,10 @@ TEST_P(Teclas, ReportKeysPressedWhileTheComputersAnswerAnEndChoiceAreAnswered) {
     qt_handleKeyEvent(j.windowHandle(), QEvent::KeyPress, k, Qt::NoModifier, texto);
     qt_handleKeyEvent(j.windowHandle(), QEvent::KeyRelease, k, Qt::NoModifier, texto);
   });
-  teclas.start(2);
+  // Every pass of the move's own waits, not a period: each key cuts the voice and so shortens
+  // the move, and under wine a timer's period is a tick of the system clock (about 16 ms), so
+  // the move could end before the last key.
+  teclas.start(0);
   mplib::limpadiario();
   aperta(&j, Qt::Key_Return);  // the first end offered
   roteiro::ate([] { return roteiro::emordem(mplib::enfileirados(), {"pedrasao.wav"}); });
