@@ -24,6 +24,7 @@ struct servidor::conexao {
   int ruins = 0;
   int tentativas = 0;
   bool fechando = false;
+  bool porescrever = false;
 };
 
 namespace {
@@ -121,15 +122,18 @@ void servidor::chegou() {
     const quint64 id = c->id;
     connect(s, &QWebSocket::textMessageReceived, this, [this, id](const QString& t) {
       if (conexao* c = conexoes_.value(id)) recebe(c, t);
+      descarrega();
     });
     connect(s, &QWebSocket::binaryMessageReceived, this, [this, id](const QByteArray&) {
       if (conexao* c = conexoes_.value(id)) binario(c);
+      descarrega();
     });
     // Queued, so a connection is never torn down inside a call that is still using it.
     connect(
         s, &QWebSocket::disconnected, this,
         [this, id] {
           if (conexao* c = conexoes_.value(id)) caiu(c);
+          descarrega();
         },
         Qt::QueuedConnection);
   }
@@ -281,9 +285,10 @@ void servidor::envia(quint64 id, const QString& mensagem) {
   conexao* c = conexoes_.value(id);
   if (!c || c->fechando) return;
   c->s->sendTextMessage(mensagem);
-  // Written now rather than at the loop's next pass: the move reaches this player while the
-  // server goes on with the others, and the socket never waits to be told it may write.
-  c->s->flush();
+  if (!c->porescrever) {
+    c->porescrever = true;
+    porescrever_.push_back(c->id);
+  }
   // A client that does not read would make the server hold its messages without end: it is
   // dropped, and its seat is played by the computer until it comes back.
   if (c->s->bytesToWrite() > l_.pendente) {
@@ -296,6 +301,20 @@ void servidor::envia(quint64 id, const QString& mensagem) {
         },
         Qt::QueuedConnection);
   }
+}
+
+// Writes what each connection was given while one request (or drop, or check) was handled, in
+// one call a connection: a move reaches its players while the server goes on with the other
+// tables, instead of at the loop's next pass, and a round's end with the next deal goes out
+// together.
+void servidor::descarrega() {
+  for (quint64 id : porescrever_) {
+    conexao* c = conexoes_.value(id);
+    if (!c) continue;
+    c->porescrever = false;
+    if (!c->fechando) c->s->flush();
+  }
+  porescrever_.clear();
 }
 
 void servidor::manda(conexao* c, const QJsonObject& o) {
@@ -346,6 +365,7 @@ void servidor::varre() {
     else if (agora - *desde >= l_.ociosa) fechar.append(codigo);
   }
   for (const QString& codigo : fechar) fechamesa(codigo);
+  descarrega();
 }
 
 void servidor::fechamesa(const QString& codigo) {

@@ -12,6 +12,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "mesa.h"
 
@@ -69,6 +70,7 @@ class servidor : public QObject {
   void binario(conexao* c);
   void atende(conexao* c, const protocolo::pedido& p);
   void envia(quint64 id, const QString& mensagem);
+  void descarrega();
   void manda(conexao* c, const QJsonObject& o);
   void recusa(conexao* c, const protocolo::erro& e, const QString& pedido,
               std::optional<qint64> id);
@@ -89,6 +91,7 @@ class servidor : public QObject {
   std::map<QString, std::unique_ptr<mesa>> mesas_;
   QHash<QString, qint64> semninguem_;  // since when (ms on relogio_) a table has no one connected
   QHash<QString, int> porendereco_;
+  std::vector<quint64> porescrever_;  // connections given messages since the last descarrega
   QTimer varredura_;
   QElapsedTimer relogio_;
   quint64 proxima_ = 1;

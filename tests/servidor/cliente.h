@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QSslConfiguration>
 #include <QStringList>
+#include <QTimer>
 #include <QUrl>
 #include <QWebSocket>
 
@@ -24,13 +25,16 @@ namespace teste {
 // The application the event loop needs, made once.
 void aplicacao();
 
-// Runs the event loop until pronto() or ms pass; true when pronto().
+// Runs the event loop until pronto() or ms pass; true when pronto(). It sleeps between events
+// (a tick wakes it to look at the clock), so a waiting test leaves the machine to the others.
 template <typename F>
 bool ate(F pronto, int ms = 10000) {
   QDeadlineTimer prazo(ms);
+  QTimer tique;
+  tique.start(20);
   while (!pronto()) {
     if (prazo.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
   }
   return true;
 }
