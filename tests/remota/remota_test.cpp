@@ -544,10 +544,10 @@ TEST_P(Remota, AWholeMatchInPairsWithTheReportKeys) {
 TEST_P(Remota, ADropAndAReturnPutTheTableBackAsTheServerHasIt) {
   senta(2, false, false, 150);
   ASSERT_FALSE(HasFatalFailure());
-  // One move of the player's own, then the connection goes; or, when a tile fits both ends
-  // first, while the player is choosing the end.
+  // A few moves of the player's own, then the connection goes; or, as soon as a tile fits both
+  // ends, while the player is choosing the end.
   naoescolhe = true;
-  jogaate([&] { return listaaberta || (jogadasfeitas >= 1 && !j->dom->suavez); });
+  jogaate([&] { return listaaberta || (jogadasfeitas >= 5 && !j->dom->suavez); });
   ASSERT_TRUE(j->isVisible());
   const QString codigo = eu->codigo, bilhete = eu->bilhete;
   QObject::disconnect(&eu->s, nullptr, j.get(), nullptr);
