@@ -318,6 +318,9 @@ void tsala::mensagem(const QJsonObject& m) {
   const QString tipo = m.value("tipo").toString();
   if (passo_ == passo::jogo) {
     if (tipo == "lugares") lugares_ = m;
+    if (tipo == "erro" && m.value("pedido").toString() == "volta" &&
+        m.value("erro").toString() == "mesa")
+      esquecebilhete();
     if (f_->frmjogo) f_->frmjogo->recebe(m);
     return;
   }
@@ -414,10 +417,17 @@ void tsala::erro(const QJsonObject& m) {
   else if (e == "versao")
     clipe = "rmeversa.wav";
   diz({clipe}, true);
+  // Coming back by itself after a drop, to a table the server no longer has (it restarted
+  // meanwhile): there is no waiting room to stay in.
+  const bool semmesa = pedido == "volta" && e == "mesa";
+  if (semmesa) esquecebilhete();
+  if (semmesa && passo_ == passo::espera) {
+    menu();
+    return;
+  }
   if (passo_ != passo::ligando) return;
   // Where the refusal leaves the player: the code again, the name again, or the table's
   // question.
-  if (pedido == "volta" && e == "mesa") esquecebilhete();
   if (e == "versao") c_.desliga();
   if (pedido == "entra" && e == "mesa") {
     pedecodigo();

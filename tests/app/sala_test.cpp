@@ -483,6 +483,30 @@ TEST_F(Sala, VoltaAoMeioDaPartida) {
   EXPECT_EQ(mao, servidor);
 }
 
+// The connection lost in the waiting room is said, and so is its return; a server that
+// restarted meanwhile no longer has the table, which is said, and the table's question asked.
+TEST_F(Sala, QuedaNaEsperaEServidorQueReinicia) {
+  abre(srv.url);
+  pessoas();
+  tecla(Qt::Key_Return);  // criar
+  tecla(Qt::Key_Return);  // 2
+  tecla(Qt::Key_Return);  // bambu
+  ASSERT_TRUE(naespera());
+  mplib::limpadiario();
+  const int porta = srv.url.port();
+  srv.mata();
+  ASSERT_TRUE(roteiro::ate([&] { return roteiro::emordem(roteiro::ouvidos(), {"rmcaiuv.wav"}); }));
+  EXPECT_TRUE(f->sala()->lstmesa->isVisible());
+  ASSERT_TRUE(srv.sobe(porta));
+  ASSERT_TRUE(roteiro::ate(
+      [&] { return f->label1->text() == "Criar ou entrar numa mesa?" && mplib::calado(); }, 20000));
+  EXPECT_TRUE(roteiro::emordem(roteiro::ouvidos(),
+                               {"rmcaiuv.wav", "rmvoltou.wav", "rmmesfim.wav", "rmmesaq.wav"}))
+      << roteiro::junta(roteiro::ouvidos());
+  EXPECT_EQ(itens(f->sala()->lstmesa), (strings{"criar uma mesa", "entrar numa mesa"}));
+  EXPECT_TRUE(f->sala()->lstmesa->hasFocus());
+}
+
 // No server where the setting points: said, and the table's question asked again.
 TEST_F(Sala, SemServidorDizENaoTrava) {
   QTcpServer porta;  // a port nobody listens on once closed
