@@ -141,8 +141,9 @@ class Sala : public ::testing::Test {
   }
   bool naespera() {
     return roteiro::ate([&] {
+      // The seats come after the seat itself, and are said when they come.
       return f->label1->text().startsWith("Mesa ") && f->sala()->lstmesa->isVisible() &&
-             mplib::calado();
+             itens(f->sala()->lstmesa).size() > 3 && mplib::calado();
     });
   }
   strings codigo(const QString& c) {

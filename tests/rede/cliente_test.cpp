@@ -68,11 +68,17 @@ TEST(Cliente, CreatesAndJoinsByCodeAndHearsEverythingInOrder) {
   EXPECT_FALSE(bs.value("criador").toBool());
   EXPECT_FALSE(b.c.criador());
   EXPECT_NE(b.c.bilhete(), a.c.bilhete());
-  // The creator hears the new seat.
-  const QJsonObject l = a.o.espera("lugares", antes);
-  ASSERT_FALSE(l.isEmpty());
-  const QJsonArray s = l.value("assentos").toArray();
-  ASSERT_EQ(s.size(), 3);
+  // The creator hears the new seat (after the seats of its own creation, which may come after
+  // its seat).
+  QJsonArray s;
+  ASSERT_TRUE(ate([&] {
+    for (std::size_t i = antes; i < a.o.msgs.size(); ++i)
+      if (a.o.msgs[i].value("tipo").toString() == "lugares") {
+        s = a.o.msgs[i].value("assentos").toArray();
+        if (s.size() == 3 && s[1].toObject().value("quem").toString() == "pessoa") return true;
+      }
+    return false;
+  }));
   EXPECT_EQ(s[1].toObject().value("nome").toString(), "nevoa");
   EXPECT_EQ(s[2].toObject().value("quem").toString(), "livre");
 
