@@ -367,10 +367,10 @@ bool tmesaremota::confere(const QJsonObject& m) {
 }
 
 void tmesaremota::pedeestado() {
-  std::fprintf(stderr, "mesa remota: the table here no longer matches the server's; asking again\n");
   dom_->suavez = false;
   if (pediuestado_) return;
   pediuestado_ = true;
+  std::fprintf(stderr, "mesa remota: the table here no longer matches the server's; asking again\n");
   if (envia_) envia_(QJsonObject{{"tipo", "estado"}});
 }
 
