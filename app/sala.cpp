@@ -125,7 +125,8 @@ tsala::tsala(TForm1* f, const std::string& servidor, const std::string& ajustes)
   });
   connect(&c_, &rede::cliente::encerrada, this, [this](const QString&) {
     if (passo_ == passo::jogo) {
-      if (f_->frmjogo) f_->frmjogo->recebe(QJsonObject{{"tipo", "caiu"}});
+      if (f_->frmjogo)
+        f_->frmjogo->recebe(QJsonObject{{"tipo", "perdida"}, {"motivo", "encerrada"}});
       return;
     }
     if (passo_ == passo::fora) return;
@@ -318,9 +319,14 @@ void tsala::mensagem(const QJsonObject& m) {
   const QString tipo = m.value("tipo").toString();
   if (passo_ == passo::jogo) {
     if (tipo == "lugares") lugares_ = m;
+    // Back after a drop to a server that no longer has the table (it restarted): the match
+    // is over for good, and the window must not wait on it.
     if (tipo == "erro" && m.value("pedido").toString() == "volta" &&
-        m.value("erro").toString() == "mesa")
+        m.value("erro").toString() == "mesa") {
       esquecebilhete();
+      if (f_->frmjogo) f_->frmjogo->recebe(QJsonObject{{"tipo", "perdida"}, {"motivo", "mesa"}});
+      return;
+    }
     if (f_->frmjogo) f_->frmjogo->recebe(m);
     return;
   }
@@ -517,7 +523,11 @@ void tsala::partida(const QJsonObject& m) {
       return;
     }
     janela::ativa(f_);
-    espera(true);
+    // 3: the table is gone; the player chooses another.
+    if (r == 3)
+      menu();
+    else
+      espera(true);
   });
 }
 

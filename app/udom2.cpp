@@ -147,6 +147,13 @@ void Tfrmjogo::remoto(int assento, std::function<void(const QJsonObject&)> envia
       if (isVisible()) encerra(resultado_);
     });
   };
+  remota_->OnPerdida = [this] {
+    mplib::esperacalado();
+    resultado_ = 3;
+    QTimer::singleShot(0, this, [this] {
+      if (isVisible()) encerra(resultado_);
+    });
+  };
 }
 
 void Tfrmjogo::recebe(const QJsonObject& m) {

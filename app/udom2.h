@@ -53,7 +53,8 @@ class Tfrmjogo : public QDialog {
   void remoto(int assento, std::function<void(const QJsonObject&)> envia);
   void recebe(const QJsonObject& m);
   // After remoto(): the match as the table plays it; the window closes by itself once the
-  // match's end has been said, with result 1, or 2 when the player closed it first.
+  // match's end has been said, with result 1, or 2 when the player closed it first, or 3 when
+  // the table was lost (a message {"tipo":"perdida","motivo":"mesa"|"encerrada"} says so).
   tmesaremota* remota() const { return remota_; }
 
   void FormActivate();

@@ -132,6 +132,17 @@ void tmesaremota::trata(const QJsonObject& m) {
     if (ligado_) return;
     ligado_ = true;
     mplib::falar("rmvoltou.wav");
+  } else if (t == QLatin1String("perdida")) {
+    // Nothing more will come from this table: the match ends here for the player.
+    if (acabou_) return;
+    acabou_ = true;
+    ligado_ = false;
+    vez_ = 0;
+    dom_->suavez = false;
+    mplib::falar(m.value(QLatin1String("motivo")).toString() == QLatin1String("mesa")
+                     ? "rmmesfim.wav"
+                     : "rmencerr.wav");
+    if (OnPerdida) OnPerdida();
   }
 }
 

@@ -56,6 +56,8 @@ class tmesaremota : public QObject {
   std::function<void()> OnPerdeVez;
   // The match's end has been said.
   std::function<void()> OnFim;
+  // The table is gone for this seat: the server lost it, or closed the connection for good.
+  std::function<void()> OnPerdida;
   // Tests and tools only: each message once it has been played and said.
   std::function<void(const QJsonObject&)> OnTratada;
 

@@ -508,6 +508,51 @@ TEST_F(Sala, QuedaNaEsperaEServidorQueReinicia) {
   EXPECT_TRUE(f->sala()->lstmesa->hasFocus());
 }
 
+// A server that restarts in the middle of a match no longer has the table: the window says so
+// and closes by itself (the program goes on), and the table's question is asked again.
+TEST_F(Sala, ServidorQueReiniciaNoMeioDaPartida) {
+  abre(srv.url);
+  pessoas();
+  tecla(Qt::Key_Return);  // criar
+  tecla(Qt::Key_Return);  // 2
+  tecla(Qt::Key_Return);  // bambu
+  ASSERT_TRUE(naespera());
+  teste::cliente amigo;  // moves only when told: the match waits on its turn
+  ASSERT_TRUE(amigo.liga(srv.url));
+  amigo.ola();
+  ASSERT_FALSE(amigo.entra(f->sala()->cliente().codigo(), "nevoa").isEmpty());
+  ASSERT_TRUE(roteiro::ate([&] { return itens(f->sala()->lstmesa).size() == 5; }));
+  const int porta = srv.url.port();
+  bool reiniciou = false;
+  QTimer olha;
+  QObject::connect(&olha, &QTimer::timeout, [&] {
+    Tfrmjogo* j = p ? p->frmjogo.get() : nullptr;
+    if (reiniciou || !j || !j->isVisible() || j->dom->jogador[1]->npedras == 0 || !mplib::calado())
+      return;
+    reiniciou = true;
+    mplib::limpadiario();
+    srv.mata();
+    srv.sobe(porta);
+  });
+  olha.start(50);
+  tecla(Qt::Key_Home);
+  tecla(Qt::Key_Return);  // começar a partida
+  ASSERT_TRUE(roteiro::ate(
+      [&] {
+        return reiniciou && !p->frmjogo->isVisible() &&
+               f->label1->text() == "Criar ou entrar numa mesa?" && mplib::calado();
+      },
+      40000))
+      << roteiro::junta(roteiro::ouvidos());
+  olha.stop();
+  EXPECT_EQ(encerrou, 0) << "the program ended";
+  EXPECT_TRUE(roteiro::emordem(roteiro::ouvidos(),
+                               {"rmcaiu.wav", "rmmesfim.wav", "fimjogo.wav", "rmmesaq.wav"}))
+      << roteiro::junta(roteiro::ouvidos());
+  EXPECT_EQ(itens(f->sala()->lstmesa), (strings{"criar uma mesa", "entrar numa mesa"}));
+  EXPECT_TRUE(f->sala()->lstmesa->hasFocus());
+}
+
 // No server where the setting points: said, and the table's question asked again.
 TEST_F(Sala, SemServidorDizENaoTrava) {
   QTcpServer porta;  // a port nobody listens on once closed
