@@ -261,6 +261,58 @@ int tiragens(std::uint32_t semente, int jogadores) {
   return gerador.lidos;
 }
 
+namespace {
+
+using lote_t = std::array<std::uint32_t, baralho::lote>;
+using numeros_t = std::array<lote_t, baralho::adiantados>;
+
+// The first numbers of the generators of a batch of seeds. The seeding chains of all the lanes
+// run step by step side by side: within a lane each word waits for the one before, across lanes
+// nothing waits. Only the words the first numbers read are kept: 0 to adiantados, and from 397
+// on. Written as plain loops over the lanes, for the compiler to turn into vector instructions.
+// Always inlined, so that each caller compiles it for its own instructions.
+[[gnu::always_inline]] inline void numerosde(const lote_t& sementes, numeros_t& saidas) {
+  constexpr int adiantados = baralho::adiantados;
+  std::array<lote_t, adiantados + 1> cabeca;
+  numeros_t cauda;
+  lote_t a = sementes;
+  cabeca[0] = a;
+  for (int k = 1; k <= adiantados; ++k) {
+    for (std::size_t l = 0; l < a.size(); ++l) a[l] = semeia(a[l], k);
+    cabeca[static_cast<std::size_t>(k)] = a;
+  }
+  for (int k = adiantados + 1; k < 397; ++k)
+    for (std::size_t l = 0; l < a.size(); ++l) a[l] = semeia(a[l], k);
+  for (int k = 397; k < 397 + adiantados; ++k) {
+    for (std::size_t l = 0; l < a.size(); ++l) a[l] = semeia(a[l], k);
+    cauda[static_cast<std::size_t>(k - 397)] = a;
+  }
+  for (std::size_t i = 0; i < saidas.size(); ++i)
+    for (std::size_t l = 0; l < a.size(); ++l)
+      saidas[i][l] = saida(cabeca[i][l], cabeca[i + 1][l], cauda[i][l]);
+}
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+// The same with AVX2 where the processor has it: eight lanes multiplied by one instruction,
+// where the baseline instructions take six for four.
+__attribute__((target("avx2"))) void numerosavx2(const lote_t& sementes, numeros_t& saidas) {
+  numerosde(sementes, saidas);
+}
+bool temavx2() {
+  static const bool tem = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") != 0);
+  return tem;
+}
+#endif
+
+void numeros(const lote_t& sementes, numeros_t& saidas) {
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+  if (temavx2()) return numerosavx2(sementes, saidas);
+#endif
+  numerosde(sementes, saidas);
+}
+
+}  // namespace
+
 baralho::baralho(sementes fonte, int jogadores) : fonte_(fonte), jogadores_(jogadores) {
   if (porjogador(jogadores) == 0)
     throw std::invalid_argument("2, 3 or 4 players, not " + std::to_string(jogadores));
@@ -288,28 +340,8 @@ void baralho::enche() {
     espalhas_[l] = fonte_.proxima();
     dadas[l] = fonte_.proxima();
   }
-  // The seeding chains of all the lanes, step by step side by side: within a lane each word
-  // waits for the one before, across lanes nothing waits. Only the words the first numbers
-  // read are kept: 0 to adiantados, and from 397 on.
-  std::array<std::array<std::uint32_t, lote>, adiantados + 1> cabeca;
-  std::array<std::array<std::uint32_t, lote>, adiantados> cauda;
-  std::array<std::uint32_t, lote> a = dadas;
-  cabeca[0] = a;
-  for (int k = 1; k <= adiantados; ++k) {
-    for (std::size_t l = 0; l < lote; ++l) a[l] = semeia(a[l], k);
-    cabeca[static_cast<std::size_t>(k)] = a;
-  }
-  for (int k = adiantados + 1; k < 397; ++k)
-    for (std::size_t l = 0; l < lote; ++l) a[l] = semeia(a[l], k);
-  for (int k = 397; k < 397 + adiantados; ++k) {
-    for (std::size_t l = 0; l < lote; ++l) a[l] = semeia(a[l], k);
-    cauda[static_cast<std::size_t>(k - 397)] = a;
-  }
-  // The numbers themselves, every lane at once too.
-  std::array<std::array<std::uint32_t, lote>, adiantados> saidas;
-  for (std::size_t i = 0; i < adiantados; ++i)
-    for (std::size_t l = 0; l < lote; ++l)
-      saidas[i][l] = saida(cabeca[i][l], cabeca[i + 1][l], cauda[i][l]);
+  numeros_t saidas;
+  numeros(dadas, saidas);
   for (std::size_t l = 0; l < lote; ++l) {
     mtadiantado gerador(&saidas[0][l], dadas[l]);
     sorteiacom(gerador, jogadores_, ordens_[l]);
@@ -369,6 +401,7 @@ rodada rodada::daordem(int jogadores, const std::array<std::int8_t, totalpedras>
     // A hand is held in the order of the tiles, not of the draw.
     const auto su = static_cast<std::size_t>(s);
     r.mascara_[su] = m;
+    r.nasmaos_ |= m;
     for (std::uint32_t resto = m; resto != 0; resto &= resto - 1) {
       const int k = std::countr_zero(resto);
       r.mao_[su][static_cast<std::size_t>(r.nmao_[su]++)] = static_cast<std::int8_t>(k);
@@ -398,6 +431,7 @@ rodada rodada::arruma(int jogadores, const std::vector<std::vector<int>>& maos,
       r.dono_[static_cast<std::size_t>(p)] = static_cast<std::int8_t>(s + 1);
       r.mao_[s][static_cast<std::size_t>(r.nmao_[s]++)] = static_cast<std::int8_t>(p);
       r.mascara_[s] |= 1u << p;
+      r.nasmaos_ |= 1u << p;
     }
   }
   r.vez_ = static_cast<std::int8_t>(r.quemsai());
@@ -532,6 +566,7 @@ void rodada::tira(int assento, int pedra) {
   }
   nmao_[s] = static_cast<std::int8_t>(n - 1);
   mascara_[s] &= ~(1u << pedra);
+  nasmaos_ &= ~(1u << pedra);
 }
 
 void rodada::proximavez() {
@@ -542,10 +577,8 @@ void rodada::proximavez() {
 
 bool rodada::travada() const {
   if (namesa_ == 0) return false;
-  std::uint32_t nasmaos = 0;
-  for (int s = 0; s < jogadores_; ++s) nasmaos |= mascara_[static_cast<std::size_t>(s)];
-  return (nasmaos & (cabe[static_cast<std::size_t>(pontas_[0])] |
-                     cabe[static_cast<std::size_t>(pontas_[1])])) == 0;
+  return (nasmaos_ & (cabe[static_cast<std::size_t>(pontas_[0])] |
+                      cabe[static_cast<std::size_t>(pontas_[1])])) == 0;
 }
 
 int rodada::menospontos() const {
@@ -687,6 +720,7 @@ vista rodada::vistade(int assento) const {
 std::string rodada::confere() const {
   std::ostringstream erro;
   std::array<int, totalpedras> vezes{};
+  std::uint32_t todas = 0;
   for (int s = 1; s <= jogadores_; ++s) {
     std::uint32_t m = 0;
     for (int k = 0; k < npedras(s); ++k) {
@@ -698,7 +732,9 @@ std::string rodada::confere() const {
     }
     if (m != mascara_[static_cast<std::size_t>(s - 1)])
       erro << "hand " << s << " and its set differ; ";
+    todas |= m;
   }
+  if (todas != nasmaos_) erro << "the tiles in hand and their set differ; ";
   for (int i = inicio_; i < fimcadeia_; ++i) {
     const int p = cadeia_[static_cast<std::size_t>(i)];
     ++vezes[static_cast<std::size_t>(p)];

@@ -323,6 +323,7 @@ class rodada {
   std::array<std::array<std::int8_t, totalpedras>, maxjogadores> mao_{};
   std::array<std::int8_t, maxjogadores> nmao_{};
   std::array<std::uint32_t, maxjogadores> mascara_{};  // the hands as sets of tiles
+  std::uint32_t nasmaos_ = 0;  // every tile in a hand: whether the table is blocked asks often
   // The chain, ponta1 end at inicio_, in a buffer with room for 27 tiles either side.
   std::array<std::int8_t, 2 * totalpedras - 1> cadeia_{};
   std::int8_t inicio_ = totalpedras - 1;
