@@ -15,14 +15,14 @@ qint64 agora() { return QDateTime::currentMSecsSinceEpoch(); }
 // The server closes on purpose with a reason (the seat taken by another connection, a limit
 // broken, a version it does not speak, idle at no table); a connection cut by the network or
 // by a server that went away has none, and is brought back.
-bool deproposito(const QWebSocket& s) {
+bool deproposito(const transporte& s) {
   if (s.closeReason().isEmpty()) return false;
   switch (s.closeCode()) {
-    case QWebSocketProtocol::CloseCodeNormal:
-    case QWebSocketProtocol::CloseCodeProtocolError:
-    case QWebSocketProtocol::CloseCodePolicyViolated:
-    case QWebSocketProtocol::CloseCodeDatatypeNotSupported:
-    case QWebSocketProtocol::CloseCodeTooMuchData:
+    case protocolo::CloseCodeNormal:
+    case protocolo::CloseCodeProtocolError:
+    case protocolo::CloseCodePolicyViolated:
+    case protocolo::CloseCodeDatatypeNotSupported:
+    case protocolo::CloseCodeTooMuchData:
       return true;
     default:
       return false;
@@ -66,40 +66,40 @@ void cliente::desliga() {
   tentativa_.stop();
   prazo_.stop();
   ping_.stop();
-  if (QWebSocket* s = std::exchange(s_, nullptr)) {
+  if (transporte* s = std::exchange(s_, nullptr)) {
     s->disconnect(this);
     // Closed politely; cut off if the server never answers the close.
-    connect(s, &QWebSocket::disconnected, s, &QObject::deleteLater);
-    QTimer::singleShot(2000, s, &QWebSocket::abort);
+    connect(s, &transporte::disconnected, s, &QObject::deleteLater);
+    QTimer::singleShot(2000, s, &transporte::abort);
     s->close();
   }
 }
 
 void cliente::tenta() {
   if (!ativo_) return;
-  if (QWebSocket* velho = std::exchange(s_, nullptr)) {
+  if (transporte* velho = std::exchange(s_, nullptr)) {
     velho->disconnect(this);
     velho->abort();
     velho->deleteLater();
   }
   pronto_ = false;
   aberta_ = false;
-  auto* s = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+  auto* s = new transporte(QString(), protocolo::VersionLatest, this);
   s_ = s;
   if (tls_) s->setSslConfiguration(*tls_);
-  connect(s, &QWebSocket::connected, this, [this, s] { abriu(s); });
-  connect(s, &QWebSocket::disconnected, this, [this, s] { perdida(s); });
+  connect(s, &transporte::connected, this, [this, s] { abriu(s); });
+  connect(s, &transporte::disconnected, this, [this, s] { perdida(s); });
   // An attempt that never connects may end with an error and no disconnection.
-  connect(s, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this, s] {
+  connect(s, qOverload<QAbstractSocket::SocketError>(&transporte::error), this, [this, s] {
     if (s->state() == QAbstractSocket::UnconnectedState) perdida(s);
   });
-  connect(s, &QWebSocket::textMessageReceived, this, [this, s](const QString& t) { chegou(s, t); });
-  connect(s, &QWebSocket::pong, this, [this] { ultimavida_ = agora(); });
+  connect(s, &transporte::textMessageReceived, this, [this, s](const QString& t) { chegou(s, t); });
+  connect(s, &transporte::pong, this, [this] { ultimavida_ = agora(); });
   prazo_.start(ritmo_.prazo);
   s->open(url_);
 }
 
-void cliente::abriu(QWebSocket* s) {
+void cliente::abriu(transporte* s) {
   if (s != s_) return;
   aberta_ = true;
   ultimavida_ = agora();
@@ -107,7 +107,7 @@ void cliente::abriu(QWebSocket* s) {
   escreve({{"tipo", "ola"}, {"versao", 1}});
 }
 
-void cliente::perdida(QWebSocket* s) {
+void cliente::perdida(transporte* s) {
   if (s != s_) return;
   s_ = nullptr;
   s->disconnect(this);
@@ -150,7 +150,7 @@ void cliente::vigia() {
   s_->ping();
 }
 
-void cliente::chegou(QWebSocket* s, const QString& texto) {
+void cliente::chegou(transporte* s, const QString& texto) {
   if (s != s_) return;
   ultimavida_ = agora();
   const QJsonDocument d = QJsonDocument::fromJson(texto.toUtf8());

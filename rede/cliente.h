@@ -9,10 +9,11 @@
 #include <QStringList>
 #include <QTimer>
 #include <QUrl>
-#include <QWebSocket>
 
 #include <optional>
 #include <vector>
+
+#include "transporte.h"
 
 namespace rede {
 
@@ -87,15 +88,15 @@ class cliente : public QObject {
 
  private:
   void tenta();
-  void abriu(QWebSocket* s);
-  void perdida(QWebSocket* s);
-  void chegou(QWebSocket* s, const QString& texto);
+  void abriu(transporte* s);
+  void perdida(transporte* s);
+  void chegou(transporte* s, const QString& texto);
   void vigia();
   void reagenda();
   int manda(QJsonObject m);
   void escreve(const QJsonObject& m);
 
-  QWebSocket* s_ = nullptr;  // a new one for every attempt, so nothing of the last one lingers
+  transporte* s_ = nullptr;  // a new one for every attempt, so nothing of the last one lingers
   QTimer tentativa_;         // the next attempt
   QTimer prazo_;             // an attempt that takes too long
   QTimer ping_;
