@@ -52,7 +52,9 @@ tlinhafala::tlinhafala(QWidget* owner) : QLabel(owner) {
 void tlinhafala::mostra(const QString& linha) {
   completa_ = linha;
   setText(fontMetrics().elidedText(linha, Qt::ElideLeft, std::max(width() - 4, 10)));
-  setAccessibleName(linha);
+  // Every call tells the screen reader the name changed, even to the same words: a resize or a
+  // sentence said again would flood it with repeats, and it falls behind the game.
+  if (accessibleName() != linha) setAccessibleName(linha);
 }
 
 void tlinhafala::resizeEvent(QResizeEvent* e) {

@@ -448,6 +448,8 @@ void tsala::erro(const QJsonObject& m) {
 void tsala::espera(bool novamente) {
   passo_ = passo::espera;
   preencheespera();
+  // The room opens on its first row, not on the row the last list had selected.
+  lstmesa->seleciona(0);
   const QString rotulo = QStringLiteral("Mesa %1").arg(c_.codigo());
   std::vector<std::string> c;
   if (novamente) c.push_back(c_.criador() ? "jogarout.wav" : "rmespera.wav");

@@ -338,6 +338,8 @@ TEST_F(Sala, EntraPeloCodigoComAsRecusasDitas) {
   EXPECT_EQ(itens(f->sala()->lstmesa),
             (strings{"código da mesa: " + cod.toStdString(), "lugar 1: bambu",
                      "lugar 2: dardo (você)", "lugar 3: livre", "sair da mesa"}));
+  // Joined from the second answer of the table's question: the room still opens on its first row.
+  EXPECT_EQ(f->sala()->lstmesa->currentRow(), 0);
 
   // The creator starts; the game window opens; the player closes it and the program ends.
   // The window's modal loop runs inside the wait below, which cannot end it: the timer does.
