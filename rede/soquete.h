@@ -21,7 +21,7 @@ namespace rede {
 namespace soqueteprotocolo {
 enum Version { VersionLatest = 13 };
 // The close codes, as the protocol numbers them.
-enum CloseCode {
+enum CloseCode : quint16 {
   CloseCodeNormal = 1000,
   CloseCodeGoingAway = 1001,
   CloseCodeProtocolError = 1002,
