@@ -362,20 +362,11 @@ void TForm1::lstnumDblClick() {
     return;
   }
 #endif
-  poerotulo(QString::fromUtf8(textos[0]));
-  const unsigned long antes = mplib::ultimonumero();
-  mplib::falar("inic2.wav");
   const int r = lstnum->currentRow();
   desvio = r == 0 ? 0 : 1;
   escolhidos.duplas = r == linhaduplas;
   escolhidos.jogadores = escolhidos.duplas ? 4 : r + 2;
-  lstjog->show();
-  label1->setBuddy(lstjog);
-  lstjog->seleciona(0);
-  lstjog->setFocus();
-  lstnum->hide();
-  mplib::falar(nomes::clipnome(lstjog->selecionado().toStdString()));
-  guarda_->arma(antes);
+  perguntanome();
 }
 
 void TForm1::lstjogClick() {

@@ -44,19 +44,6 @@ std::vector<int> numeros(const QJsonValue& v) {
   return r;
 }
 
-// The local game's announcement of a move: the name, then the new ends or the pass.
-void anuncia(const tdomino& d, int s, bool jogou) {
-  mplib::falar(nomes::clipnome(d.jogador[s]->nome));
-  if (jogou) {
-    mplib::falar("namesa.wav");
-    mplib::falar(nomes::clipvalor(d.ponta1));
-    mplib::falar("e.wav");
-    mplib::falar(nomes::clipvalor(d.ponta2));
-  } else {
-    mplib::falar("boo.wav");
-  }
-}
-
 }  // namespace
 
 tmesaremota::tmesaremota(tdomino* d, int assento, std::function<void(const QJsonObject&)> envia)
@@ -348,9 +335,9 @@ void tmesaremota::lancede(const QJsonObject& m) {
     d.jogapedra(d.pedra[k], r);
     // The window closed while the tile went down: nothing more is said after its goodbye.
     if (!comecou_) return;
-    if (!abre) anuncia(d, s, true);
+    if (!abre) anunciajogada(d, d.jogador[s], true);
   } else {
-    anuncia(d, s, false);
+    anunciajogada(d, d.jogador[s], false);
   }
   vez_ = m.value(QLatin1String("vez")).toInt();
   d.suavez = false;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "escolha.h"
+#include "mesainterna.h"
 #include "mplib.h"
 #include "nomes.h"
 #include "pedradomino.h"
@@ -34,6 +35,8 @@ class emjogo {
 
 void falanome(const tpessdomino* s) { mplib::falar(nomes::clipnome(s->nome)); }
 
+}  // namespace
+
 // A seat's move is announced after it is made: its name, then the new ends or the pass.
 void anunciajogada(const tdomino& d, const tpessdomino* s, bool jogou) {
   falanome(s);
@@ -46,8 +49,6 @@ void anunciajogada(const tdomino& d, const tpessdomino* s, bool jogou) {
     mplib::falar("boo.wav");
   }
 }
-
-}  // namespace
 
 void tdomino::novapartida() {
   emjogo marca(emjogo_);

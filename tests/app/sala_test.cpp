@@ -146,6 +146,22 @@ class Sala : public ::testing::Test {
              itens(f->sala()->lstmesa).size() > 3 && mplib::calado();
     });
   }
+  // A table for two made by the game as bambu, and a scripted friend seated in it as nevoa.
+  void mesadedois(teste::cliente& amigo) {
+    abre(srv.url);
+    pessoas();
+    tecla(Qt::Key_Return);  // criar
+    tecla(Qt::Key_Return);  // 2
+    tecla(Qt::Key_Return);  // bambu
+    ASSERT_TRUE(naespera());
+    ASSERT_TRUE(amigo.liga(srv.url));
+    amigo.ola();
+    ASSERT_FALSE(amigo.entra(f->sala()->cliente().codigo(), "nevoa").isEmpty());
+    ASSERT_TRUE(roteiro::ate([&] {
+      return itens(f->sala()->lstmesa).size() == 5 &&
+             itens(f->sala()->lstmesa)[3] == "lugar 2: nevoa";
+    }));
+  }
   strings codigo(const QString& c) {
     strings r{"rmcodigo.wav"};
     for (QChar d : c) r.push_back(nomes::clipn(d.digitValue()));
@@ -414,20 +430,8 @@ TEST_F(Sala, SaiVoltaEMesaQueJaNaoExiste) {
 // The game closed in the middle of a match, and started again: "voltar à mesa" takes the seat
 // back and the game window opens on the match as it stands, with the hand the server kept.
 TEST_F(Sala, VoltaAoMeioDaPartida) {
-  abre(srv.url);
-  pessoas();
-  tecla(Qt::Key_Return);  // criar
-  tecla(Qt::Key_Return);  // 2
-  tecla(Qt::Key_Return);  // bambu
-  ASSERT_TRUE(naespera());
   teste::cliente amigo;  // moves only when told: the match waits on its turn
-  ASSERT_TRUE(amigo.liga(srv.url));
-  amigo.ola();
-  ASSERT_FALSE(amigo.entra(f->sala()->cliente().codigo(), "nevoa").isEmpty());
-  ASSERT_TRUE(roteiro::ate([&] {
-    return itens(f->sala()->lstmesa).size() == 5 &&
-           itens(f->sala()->lstmesa)[3] == "lugar 2: nevoa";
-  }));
+  ASSERT_NO_FATAL_FAILURE(mesadedois(amigo));
   int aberta = 0;
   QTimer fecha;
   QObject::connect(&fecha, &QTimer::timeout, [&] {
@@ -513,17 +517,8 @@ TEST_F(Sala, QuedaNaEsperaEServidorQueReinicia) {
 // A server that restarts in the middle of a match no longer has the table: the window says so
 // and closes by itself (the program goes on), and the table's question is asked again.
 TEST_F(Sala, ServidorQueReiniciaNoMeioDaPartida) {
-  abre(srv.url);
-  pessoas();
-  tecla(Qt::Key_Return);  // criar
-  tecla(Qt::Key_Return);  // 2
-  tecla(Qt::Key_Return);  // bambu
-  ASSERT_TRUE(naespera());
   teste::cliente amigo;  // moves only when told: the match waits on its turn
-  ASSERT_TRUE(amigo.liga(srv.url));
-  amigo.ola();
-  ASSERT_FALSE(amigo.entra(f->sala()->cliente().codigo(), "nevoa").isEmpty());
-  ASSERT_TRUE(roteiro::ate([&] { return itens(f->sala()->lstmesa).size() == 5; }));
+  ASSERT_NO_FATAL_FAILURE(mesadedois(amigo));
   const int porta = srv.url.port();
   bool reiniciou = false;
   QTimer olha;
