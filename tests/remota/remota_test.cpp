@@ -611,7 +611,10 @@ TEST_P(Remota, ClosedMidMatchItStopsPlaying) {
   ASSERT_TRUE(j->dom->suavez);
   int tratadas = 0;
   bool fechou = false;
-  std::size_t lances = 0;  // the moves the server had sent when the window closed
+  // The moves before the player's own: the server then sends that move and the other's answer.
+  // Counted before the move, not at the close: on a busy machine the answer may already have
+  // come in by the time the window lays the player's tile.
+  const std::size_t lances = eu->todas("lance").size();
   j->remota()->OnTratada = [&](const QJsonObject& m) {
     tratada(m);
     ++tratadas;
@@ -619,7 +622,6 @@ TEST_P(Remota, ClosedMidMatchItStopsPlaying) {
   j->dom->OnJogada = [&](tdomino*) {
     if (fechou) return;
     fechou = true;
-    lances = eu->todas("lance").size();
     j->close();
   };
   vez();
@@ -627,7 +629,7 @@ TEST_P(Remota, ClosedMidMatchItStopsPlaying) {
   EXPECT_EQ(j->result(), 2);
   const int depois = tratadas;
   // The server goes on (the other player answers); the window plays none of it.
-  EXPECT_TRUE(roteiro::ate([&] { return eu->todas("lance").size() > lances; }, 5000));
+  EXPECT_TRUE(roteiro::ate([&] { return eu->todas("lance").size() >= lances + 2; }, 5000));
   QTest::qWait(300);
   EXPECT_EQ(tratadas, depois);
   EXPECT_EQ(mplib::enfileirados().back(), "fimjogo.wav");
