@@ -162,6 +162,11 @@ class Sala : public ::testing::Test {
              itens(f->sala()->lstmesa)[3] == "lugar 2: nevoa";
     }));
   }
+  // Back at the table's question, with no seat kept: its two answers, under the focus.
+  void napergunta() {
+    EXPECT_EQ(itens(f->sala()->lstmesa), (strings{"criar uma mesa", "entrar numa mesa"}));
+    EXPECT_TRUE(f->sala()->lstmesa->hasFocus());
+  }
   strings codigo(const QString& c) {
     strings r{"rmcodigo.wav"};
     for (QChar d : c) r.push_back(nomes::clipn(d.digitValue()));
@@ -510,8 +515,7 @@ TEST_F(Sala, QuedaNaEsperaEServidorQueReinicia) {
   EXPECT_TRUE(roteiro::emordem(roteiro::ouvidos(),
                                {"rmcaiuv.wav", "rmvoltou.wav", "rmmesfim.wav", "rmmesaq.wav"}))
       << roteiro::junta(roteiro::ouvidos());
-  EXPECT_EQ(itens(f->sala()->lstmesa), (strings{"criar uma mesa", "entrar numa mesa"}));
-  EXPECT_TRUE(f->sala()->lstmesa->hasFocus());
+  napergunta();
 }
 
 // A server that restarts in the middle of a match no longer has the table: the window says so
@@ -546,8 +550,7 @@ TEST_F(Sala, ServidorQueReiniciaNoMeioDaPartida) {
   EXPECT_TRUE(roteiro::emordem(roteiro::ouvidos(),
                                {"rmcaiu.wav", "rmmesfim.wav", "fimjogo.wav", "rmmesaq.wav"}))
       << roteiro::junta(roteiro::ouvidos());
-  EXPECT_EQ(itens(f->sala()->lstmesa), (strings{"criar uma mesa", "entrar numa mesa"}));
-  EXPECT_TRUE(f->sala()->lstmesa->hasFocus());
+  napergunta();
 }
 
 // No server where the setting points: said, and the table's question asked again.
