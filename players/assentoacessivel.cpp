@@ -45,7 +45,8 @@ QString nome(const tpessdomino* s) {
 }
 
 QString descricao(const tpessdomino* s) {
-  return s->numero() == 1 ? QString::fromUtf8("sua mão") : QString::fromUtf8("adversário");
+  if (s->numero() == 1) return QString::fromUtf8("sua mão");
+  return s->ehparceiro() ? QString::fromUtf8("seu parceiro") : QString::fromUtf8("adversário");
 }
 
 void mudou(tpessdomino* s) {

@@ -47,6 +47,10 @@ bool tpessdomino::venceu() const {
          partida_->vencedora() == partida_->equipe(numero_);
 }
 
+bool tpessdomino::ehparceiro() const {
+  return partida_ && numero_ != 1 && partida_->parceiro(1) == numero_;
+}
+
 void tpessdomino::mostrapontos() {
   const int p = pontos();
   // Qt breaks a tooltip's line at a line feed; a lone carriage return would join the two lines.
@@ -60,6 +64,8 @@ void tpessdomino::recebepedra(tpedradomino* t) {
   ++npedras;
   const int k = npedras;
   t->mudapai(this);
+  // Before the drawing below, which tells a screen reader where the tile now lies.
+  t->doparceiro = ehparceiro();
   switch (numero_) {
     case 1:
     case 2:

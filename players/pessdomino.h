@@ -27,6 +27,8 @@ class tpessdomino : public QWidget {
   int pontos() const;
   // The match is over and the seat's side won it.
   bool venceu() const;
+  // Four in pairs, and this is the seat facing the player's: a partner, not an opponent.
+  bool ehparceiro() const;
   // The points changed in the rules: the tooltip and the screen reader's name are renewed.
   void mostrapontos();
 

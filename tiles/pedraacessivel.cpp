@@ -76,7 +76,8 @@ QString descricao(const tpedradomino* t) {
     case 2:
     case 3:
     case 4:
-      return QString::fromUtf8("mão de um adversário");
+      return t->doparceiro ? QString::fromUtf8("mão do seu parceiro")
+                           : QString::fromUtf8("mão de um adversário");
     default:
       return QString::fromUtf8("fora do jogo");
   }

@@ -21,6 +21,9 @@ class tpedradomino : public QWidget {
   std::function<void(tpedradomino*)> OnNewclick;  // the table binds it to clicapedra
   std::function<void(tpedradomino*)> OnDblClick;  // raised by Enter in the later edition
   int dono = -1;  // -1 undealt, 0 on the table, 1..4 the seat that holds it
+  // The hand holding it is the player's partner's (four in pairs), not an opponent's; the seat
+  // sets it as the tile is dealt to it.
+  bool doparceiro = false;
 
   bool vertical() const { return vertical_; }
   void setvertical(bool v);
