@@ -6,6 +6,8 @@
 #include <QRandomGenerator>
 #include <QSslError>
 
+#include <algorithm>
+
 namespace rede {
 
 namespace {
@@ -160,6 +162,7 @@ void cliente::chegou(transporte* s, const QString& texto) {
   const bool ola = tipo == "ola" && !pronto_;
   if (ola) {
     pronto_ = true;
+    revisao_ = std::max(1, o.value("revisao").toInt(1));
     prazo_.stop();
     atraso_ = 0;
     // Back to the seat first, so that what waited goes to the table it was meant for.
@@ -233,6 +236,8 @@ int cliente::arruma(int jogadores, bool duplas, const QStringList& computadores)
   if (!computadores.isEmpty()) m.insert("computadores", QJsonArray::fromStringList(computadores));
   return manda(m);
 }
+
+int cliente::muda(int assento) { return manda({{"tipo", "muda"}, {"assento", assento}}); }
 
 int cliente::comeca() { return manda({{"tipo", "comeca"}}); }
 

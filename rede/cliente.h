@@ -55,6 +55,8 @@ class cliente : public QObject {
   int entra(const QString& codigo, const QString& nome, int assento = 0);
   int volta(const QString& codigo, const QString& bilhete);
   int arruma(int jogadores, bool duplas = false, const QStringList& computadores = {});
+  // Moves to a free seat before the match; the server answers with a new `sentado`.
+  int muda(int assento);
   int comeca();
   int joga(const QString& pedra, int ponta, qint64 lance);
   int passa(qint64 lance);
@@ -67,6 +69,8 @@ class cliente : public QObject {
   QString codigo() const { return codigo_; }
   int assento() const { return assento_; }
   bool criador() const { return criador_; }
+  // The revision of the protocol the server said it speaks (1 when it did not say).
+  int revisao() const { return revisao_; }
   bool sentado() const { return !bilhete_.isEmpty(); }
   // The ticket that takes the seat back. A secret: it is never written to a log or shown.
   QString bilhete() const { return bilhete_; }
@@ -114,6 +118,7 @@ class cliente : public QObject {
   QString codigo_, bilhete_;
   int assento_ = 0;
   bool criador_ = false;
+  int revisao_ = 1;
 };
 
 }  // namespace rede

@@ -4,6 +4,7 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <vector>
 
 namespace servidor {
 
@@ -150,6 +151,22 @@ void mesa::mandaestado(int a, std::optional<qint64> id) {
   manda(a, o);
 }
 
+void mesa::mandasentado(int a) {
+  const lugar& l = assento(a);
+  manda(a, {{"tipo", "sentado"},
+            {"codigo", codigo_},
+            {"assento", a},
+            {"bilhete", l.bilhete},
+            {"criador", criador_ == a}});
+}
+
+// A seat another person may take: nobody's, a computer's of the last match, or one left for
+// good.
+bool mesa::livre(int a) const {
+  const lugar& l = assento(a);
+  return l.q != quem::pessoa || l.saiu;
+}
+
 mesa::sentou mesa::senta(const QString& nome, int pedido, quint64 conexao) {
   if (partida_ && !partida_->partidaacabou())
     return {0, falha("comecou", "the match has started; only its players can come back")};
@@ -169,11 +186,7 @@ mesa::sentou mesa::senta(const QString& nome, int pedido, quint64 conexao) {
   lugar& l = lugares_[static_cast<size_t>(a - 1)];
   l = lugar{quem::pessoa, nome, novobilhete(), conexao, false};
   if (!criador_) criador_ = a;
-  manda(a, {{"tipo", "sentado"},
-            {"codigo", codigo_},
-            {"assento", a},
-            {"bilhete", l.bilhete},
-            {"criador", criador_ == a}});
+  mandasentado(a);
   mandalugares();
   return {a, {}};
 }
@@ -189,11 +202,7 @@ mesa::sentou mesa::volta(const QString& bilhete, quint64 conexao, quint64* antig
   lugar& l = lugares_[static_cast<size_t>(achado - 1)];
   *antiga = l.conexao;
   l.conexao = conexao;
-  manda(achado, {{"tipo", "sentado"},
-                 {"codigo", codigo_},
-                 {"assento", achado},
-                 {"bilhete", l.bilhete},
-                 {"criador", criador_ == achado}});
+  mandasentado(achado);
   mandaestado(achado, std::nullopt);
   mandalugares();
   return {achado, {}};
@@ -216,6 +225,7 @@ void mesa::pede(int a, const protocolo::pedido& p) {
     case tipo::passa: joga(a, p); break;
     case tipo::estado: mandaestado(a, p.id); break;
     case tipo::sai: sai(a, p); break;
+    case tipo::muda: muda(a, p); break;
     case tipo::ola:
     case tipo::cria:
     case tipo::entra:
@@ -227,9 +237,9 @@ void mesa::arruma(int a, const protocolo::pedido& p) {
   if (a != criador_) return recusa(a, falha("criador", "only the one who made the table may"), p);
   if (partida_ && !partida_->partidaacabou())
     return recusa(a, falha("comecou", "the match is being played"), p);
-  for (int s = p.jogadores + 1; s <= 4; ++s)
-    if (assento(s).q == quem::pessoa && !assento(s).saiu)
-      return recusa(a, falha("lotada", "someone sits in a seat beyond that number of players"), p);
+  if (pessoas() > p.jogadores)
+    return recusa(a, falha("lotada", "more people sit at the table than that number of seats"),
+                  p);
   for (const QString& n : p.computadores)
     for (const lugar& l : lugares_)
       if (l.q == quem::pessoa && !l.saiu && l.nome == n)
@@ -240,7 +250,18 @@ void mesa::arruma(int a, const protocolo::pedido& p) {
   // Computer seats are taken again at the start, so seats left by computers are free to join.
   for (lugar& l : lugares_)
     if (l.q == quem::computador || l.saiu) l = lugar{};
-  responde(a, {{"tipo", "arrumada"}}, p);
+  // People in seats the smaller table no longer has move down to its free seats, in order.
+  std::vector<int> movidos;
+  for (int s = jogadores_ + 1; s <= 4; ++s) {
+    if (livre(s)) continue;
+    int d = 1;
+    while (!livre(d)) ++d;
+    trocalugar(s, d);
+    movidos.push_back(d);
+  }
+  // The creator may have moved down too: the answer goes to where it sits now.
+  responde(criador_, {{"tipo", "arrumada"}}, p);
+  for (int d : movidos) mandasentado(d);
   mandalugares();
 }
 
@@ -371,6 +392,25 @@ void mesa::joga(int a, const protocolo::pedido& p) {
   if (!j.feita) return recusa(a, j.e, p);
   publica(a, j, false);
   anda();
+}
+
+void mesa::muda(int a, const protocolo::pedido& p) {
+  if (partida_ && !partida_->partidaacabou())
+    return recusa(a, falha("comecou", "the match is being played"), p);
+  if (p.assento > jogadores_)
+    return recusa(a, falha("lotada", "this table has fewer seats than that"), p);
+  if (p.assento == a) return recusa(a, falha("lotada", "you sit in that seat already"), p);
+  if (!livre(p.assento)) return recusa(a, falha("lotada", "that seat is not free"), p);
+  trocalugar(a, p.assento);
+  mandasentado(p.assento);
+  mandalugares();
+}
+
+// Moves the person at seat de to the free seat para, with the ticket and the creator's right.
+void mesa::trocalugar(int de, int para) {
+  lugares_[static_cast<size_t>(para - 1)] = std::move(lugares_[static_cast<size_t>(de - 1)]);
+  lugares_[static_cast<size_t>(de - 1)] = lugar{};
+  if (criador_ == de) criador_ = para;
 }
 
 void mesa::sai(int a, const protocolo::pedido& p) {

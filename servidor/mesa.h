@@ -68,6 +68,10 @@ class mesa {
   void comeca(int assento, const protocolo::pedido& p);
   void joga(int assento, const protocolo::pedido& p);
   void sai(int assento, const protocolo::pedido& p);
+  void muda(int assento, const protocolo::pedido& p);
+  void trocalugar(int de, int para);
+  void mandasentado(int assento);
+  bool livre(int assento) const;
 
   void novarodada();
   void publica(int assento, const jogada& j, bool computador);

@@ -19,7 +19,7 @@ constexpr tipodenome tipos[] = {
     {"ola", tipo::ola},       {"cria", tipo::cria},     {"entra", tipo::entra},
     {"volta", tipo::volta},   {"arruma", tipo::arruma}, {"comeca", tipo::comeca},
     {"joga", tipo::joga},     {"passa", tipo::passa},   {"estado", tipo::estado},
-    {"sai", tipo::sai},
+    {"sai", tipo::sai},       {"muda", tipo::muda},
 };
 
 erro falta(const char* campo) {
@@ -130,6 +130,15 @@ std::optional<erro> leentra(const QJsonObject& o, pedido& p) {
   return std::nullopt;
 }
 
+std::optional<erro> lemuda(const QJsonObject& o, pedido& p) {
+  const QJsonValue a = o.value(QLatin1String("assento"));
+  if (a.isUndefined()) return falta("assento");
+  const auto n = inteiro(a, 1, 4);
+  if (!n) return errado("assento", "a seat from 1 to 4");
+  p.assento = static_cast<int>(*n);
+  return std::nullopt;
+}
+
 std::optional<erro> levolta(const QJsonObject& o, pedido& p) {
   if (auto e = lecodigo(o, p)) return e;
   const QJsonValue v = o.value(QLatin1String("bilhete"));
@@ -179,6 +188,7 @@ leitor leitorde(tipo t) {
     case tipo::arruma: return learruma;
     case tipo::joga: return lejoga;
     case tipo::passa: return lelance;
+    case tipo::muda: return lemuda;
     case tipo::comeca:
     case tipo::estado:
     case tipo::sai: return nada;
@@ -277,6 +287,7 @@ QByteArray escreve(const pedido& p) {
       o.insert(QLatin1String("lance"), static_cast<double>(p.lance));
       break;
     case tipo::passa: o.insert(QLatin1String("lance"), static_cast<double>(p.lance)); break;
+    case tipo::muda: o.insert(QLatin1String("assento"), p.assento); break;
     case tipo::comeca:
     case tipo::estado:
     case tipo::sai: break;

@@ -14,6 +14,9 @@
 namespace protocolo {
 
 inline constexpr int versao = 1;
+// Additions within a version that older clients may ignore; the server's ola names the one it
+// speaks. 2: `muda`, a seat changed for a free one before the match.
+inline constexpr int revisao = 2;
 
 // A tile as two pip values, the smaller first, so one tile has one spelling ("3-5").
 struct pedra {
@@ -24,7 +27,7 @@ struct pedra {
 QString escreve(pedra p);
 std::optional<pedra> lepedra(const QString& texto);
 
-enum class tipo { ola, cria, entra, volta, arruma, comeca, joga, passa, estado, sai };
+enum class tipo { ola, cria, entra, volta, arruma, comeca, joga, passa, estado, sai, muda };
 QString nome(tipo t);
 
 // A client's request, every field checked. Fields a type does not use keep their defaults.
@@ -38,7 +41,7 @@ struct pedido {
   int jogadores = 4;         // cria, arruma: 2, 3 or 4
   bool duplas = false;       // cria, arruma: four players in two pairs
   QStringList computadores;  // arruma: roster names for the seats nobody takes
-  int assento = 0;           // entra: the seat wanted, 0 for any
+  int assento = 0;           // entra: the seat wanted, 0 for any; muda: the seat to move to
   pedra p;                   // joga
   int ponta = 0;             // joga: 1 or 2, 0 to let the server choose when only one fits
   qint64 lance = -1;         // joga, passa: the last move the client has seen

@@ -193,6 +193,7 @@ void servidor::atende(conexao* c, const protocolo::pedido& p) {
     c->ola = true;
     QJsonObject o{{"tipo", "ola"},
                   {"versao", protocolo::versao},
+                  {"revisao", protocolo::revisao},
                   {"servidor", "zumbar-servidor"},
                   {"limites", QJsonObject{{"mensagem", static_cast<double>(l_.mensagem)},
                                           {"por_segundo", l_.porsegundo},
@@ -268,6 +269,10 @@ void servidor::atende(conexao* c, const protocolo::pedido& p) {
     return recusa(c, {"mesa", QStringLiteral("the table was closed")}, t, p.id);
   }
   m->pede(c->assento, p);
+  // A move to another seat (asked for, or by a smaller table) takes the connection with it.
+  if (p.t == tipo::muda || p.t == tipo::arruma)
+    for (int a = 1; a <= 4; ++a)
+      if (conexao* x = conexoes_.value(m->assento(a).conexao)) x->assento = a;
   if (p.t == tipo::sai) {
     const QString codigo = c->mesa;
     largamesa(c);

@@ -70,7 +70,13 @@ INSTANTIATE_TEST_SUITE_P(
         recusado{"{\"tipo\":\"joga\",\"pedra\":\"3-5\",\"lance\":3,\"ponta\":3}", "campo"},
         recusado{"{\"tipo\":\"passa\"}", "campo"},
         recusado{"{\"tipo\":\"passa\",\"lance\":-2}", "campo"},
-        recusado{"{\"tipo\":\"passa\",\"lance\":null}", "campo"}));
+        recusado{"{\"tipo\":\"passa\",\"lance\":null}", "campo"},
+        recusado{"{\"tipo\":\"muda\"}", "campo"},
+        recusado{"{\"tipo\":\"muda\",\"assento\":0}", "campo"},
+        recusado{"{\"tipo\":\"muda\",\"assento\":5}", "campo"},
+        recusado{"{\"tipo\":\"muda\",\"assento\":2.5}", "campo"},
+        recusado{"{\"tipo\":\"muda\",\"assento\":\"3\"}", "campo"},
+        recusado{"{\"tipo\":\"muda\",\"assento\":true}", "campo"}));
 
 TEST(leitor, ATooLargeMessageIsRefusedBeforeItIsRead) {
   QByteArray m = "{\"tipo\":\"estado\",\"x\":\"";
@@ -123,6 +129,7 @@ TEST(leitor, WhatItWritesItReadsBack) {
       com(tipo::joga, [](auto& p) { p.id = 7; p.p = {0, 6}; p.ponta = 1; p.lance = 12; }),
       com(tipo::passa, [](auto& p) { p.lance = 0; }),
       com(tipo::sai, [](auto&) {}),
+      com(tipo::muda, [](auto& p) { p.id = 3; p.assento = 3; }),
   };
   for (const auto& c : casos) {
     const auto r = le(protocolo::escreve(c), 4096);
