@@ -10,6 +10,8 @@
 #include <QSysInfo>
 #include <QTimer>
 
+#include <map>
+
 #include "guarda.h"
 #include "janela.h"
 #include "leitortela.h"
@@ -22,10 +24,14 @@
 namespace {
 
 // What a row of the table's list does when chosen.
-enum acao { criar = 1, entrar, voltar, comecar, codigo, lugar, sair };
+enum acao { criar = 1, entrar, voltar, comecar, codigo, lugar, sair, jogadores, conta };
 
 constexpr int papelclipes = Qt::UserRole;
 constexpr int papelacao = Qt::UserRole + 1;
+constexpr int papelvalor = Qt::UserRole + 2;  // a seat's number, or a count's answer
+
+// The answers of the count question as the first question has them; 5 is four in pairs.
+constexpr int emduplas = 5;
 
 bool enter(const QKeyEvent* k) { return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter; }
 
@@ -50,12 +56,25 @@ std::vector<std::string> devolta(const QStringList& l) {
   return v;
 }
 
-void linha(tlista* l, const QString& texto, const std::vector<std::string>& clipes, int a) {
+QListWidgetItem* linha(tlista* l, const QString& texto, const std::vector<std::string>& clipes,
+                       int a, int valor = 0) {
   auto* i = new QListWidgetItem(texto);
   i->setSizeHint(QSize(100, 13));
   i->setData(papelclipes, paralista(clipes));
   i->setData(papelacao, a);
+  i->setData(papelvalor, valor);
   l->addItem(i);
+  return i;
+}
+
+// The seat a partner sits in, in pairs: 1 with 3, 2 with 4.
+int parceiro(int assento) { return assento <= 2 ? assento + 2 : assento - 2; }
+
+// The seats' objects of a `lugares`, by seat number.
+QJsonObject doassento(const QJsonObject& lugares, int n) {
+  for (const QJsonValue& v : lugares.value("assentos").toArray())
+    if (v.toObject().value("assento").toInt() == n) return v.toObject();
+  return {};
 }
 
 // A digit of the code as it is spoken.
@@ -204,6 +223,7 @@ void tsala::nome(const std::string& n) {
 void tsala::liga() {
   passo_ = passo::ligando;
   ouviulugares_ = false;
+  meuassento_ = 0;
   lugares_ = {};
   pendente_ = {};
   f_->poerotulo(QStringLiteral("Ligando ao servidor"));
@@ -237,10 +257,31 @@ void tsala::escolhe() {
     case comecar:
       c_.comeca();
       break;
+    case lugar: {
+      // A free seat (or a computer's, between matches) takes the player there; the others
+      // are said.
+      const int n = i->data(papelvalor).toInt();
+      const QJsonObject a = doassento(lugares_, n);
+      const bool livre = a.value("quem").toString() == "livre" ||
+                         (a.value("quem").toString() == "computador" &&
+                          lugares_.value("fase").toString() != "jogo");
+      if (livre && n != c_.assento() && c_.revisao() >= 2 && c_.pronto())
+        c_.muda(n);
+      else
+        diz(devolta(i->data(papelclipes).toStringList()), true);
+      break;
+    }
     case codigo:
-    case lugar:
       diz(devolta(i->data(papelclipes).toStringList()), true);
       break;
+    case jogadores:
+      perguntaarruma();
+      break;
+    case conta: {
+      const int n = i->data(papelvalor).toInt();
+      c_.arruma(n == emduplas ? 4 : n, n == emduplas);
+      break;
+    }
     case sair:
       // With no connection there is nobody to tell: the seat stays kept, and so does the
       // ticket, for "voltar à mesa".
@@ -260,6 +301,12 @@ bool tsala::teclalista(QKeyEvent* k) {
     if (passo_ == passo::menu) {
       larga();
       f_->reinicia();
+    } else if (passo_ == passo::arruma) {
+      // Nothing changed: back on the count's row, said again.
+      espera(false);
+      selecionaacao(jogadores);
+      if (QListWidgetItem* i = lstmesa->currentItem(); i && !mplib::leitorativo())
+        diz(devolta(i->data(papelclipes).toStringList()), true);
     }
     return true;
   }
@@ -338,6 +385,11 @@ void tsala::mensagem(const QJsonObject& m) {
       partida(std::exchange(pendente_, {}));
   } else if (tipo == "erro") {
     erro(m);
+  } else if (tipo == "arrumada") {
+    if (passo_ == passo::arruma) {
+      espera(false);
+      selecionaacao(jogadores);
+    }
   } else if (tipo == "saiu") {
     esquecebilhete();
     larga();
@@ -366,42 +418,91 @@ void tsala::sentado(const QJsonObject& m) {
 
 void tsala::lugares(const QJsonObject& m) {
   const QJsonObject antes = std::exchange(lugares_, m);
-  if (passo_ != passo::espera) return;
+  const int meu = std::exchange(meuassento_, c_.assento());
+  if (passo_ != passo::espera && passo_ != passo::arruma) return;
   std::vector<std::string> c;
-  const QJsonArray novos = m.value("assentos").toArray();
   if (!ouviulugares_) {
     ouviulugares_ = true;
     // Who is there, once: the one who made the table knows it holds only them.
     if (!criando_)
-      for (const QJsonValue& a : novos)
+      for (const QJsonValue& a : m.value("assentos").toArray())
         for (const auto& s : clipeslugar(a.toObject())) c.push_back(s);
   } else {
-    const QJsonArray velhos = antes.value("assentos").toArray();
-    for (qsizetype i = 0; i < novos.size(); ++i) {
-      const QJsonObject n = novos[i].toObject();
-      const QJsonObject v = i < velhos.size() ? velhos[i].toObject() : QJsonObject{};
-      const std::string nome = n.value("nome").toString().toStdString();
-      const std::string velho = v.value("nome").toString().toStdString();
-      const bool pessoa = n.value("quem").toString() == "pessoa";
-      const bool erapessoa = v.value("quem").toString() == "pessoa";
-      if (n.value("assento").toInt() == c_.assento()) continue;
-      if (pessoa && (!erapessoa || nome != velho)) {
-        c.push_back(nomes::clipnome(nome));
-        c.push_back("rmentrou.wav");
-      } else if (!pessoa && erapessoa) {
-        c.push_back(nomes::clipnome(velho));
-        c.push_back("rmsaiu.wav");
-      } else if (pessoa && v.value("ligado").toBool() != n.value("ligado").toBool()) {
-        c.push_back(nomes::clipnome(nome));
-        c.push_back(n.value("ligado").toBool() ? "rmvolta.wav" : "rmperdeu.wav");
-      }
+    c = mudancas(antes, m);
+    if (meu != 0 && meu != c_.assento()) {
+      for (const char* s : {"rmvoce.wav", "rmnolug.wav"}) c.push_back(s);
+      c.push_back(nomes::clipn(c_.assento()));
     }
-    if (antes.value("criador").toInt() != c_.assento() &&
-        m.value("criador").toInt() == c_.assento())
+    if (antes.value("criador").toInt() != meu && m.value("criador").toInt() == c_.assento())
       c.push_back("rmvcria.wav");
   }
   diz(c);
   preencheespera();
+}
+
+// What changed at the table between two `lugares`, as said to this seat: the number of
+// players, and who came, went, moved, dropped or came back. People are told apart by name (a
+// name sits once at a table), so a move is not heard as a leaving and a coming.
+std::vector<std::string> tsala::mudancas(const QJsonObject& antes, const QJsonObject& agora) const {
+  std::vector<std::string> c;
+  const int jog = agora.value("jogadores").toInt();
+  const bool dup = agora.value("duplas").toBool();
+  if (antes.value("jogadores").toInt() != jog || antes.value("duplas").toBool() != dup) {
+    c.push_back("rmmesade.wav");
+    for (const auto& s : clipesjogadores(jog, dup)) c.push_back(s);
+  }
+  struct visto {
+    int assento = 0;
+    bool ligado = false;
+  };
+  auto pessoas = [](const QJsonObject& l) {
+    std::map<std::string, visto> r;
+    for (const QJsonValue& v : l.value("assentos").toArray()) {
+      const QJsonObject a = v.toObject();
+      if (a.value("quem").toString() == "pessoa")
+        r[a.value("nome").toString().toStdString()] = {a.value("assento").toInt(),
+                                                       a.value("ligado").toBool()};
+    }
+    return r;
+  };
+  const auto velhas = pessoas(antes);
+  const auto novas = pessoas(agora);
+  const std::string eu =
+      doassento(agora, c_.assento()).value("nome").toString().toStdString();
+  for (const QJsonValue& v : antes.value("assentos").toArray()) {
+    const std::string nome = v.toObject().value("nome").toString().toStdString();
+    if (v.toObject().value("quem").toString() == "pessoa" && !novas.count(nome) && nome != eu) {
+      c.push_back(nomes::clipnome(nome));
+      c.push_back("rmsaiu.wav");
+    }
+  }
+  for (const QJsonValue& v : agora.value("assentos").toArray()) {
+    const QJsonObject a = v.toObject();
+    const std::string nome = a.value("nome").toString().toStdString();
+    if (a.value("quem").toString() != "pessoa" || nome == eu) continue;
+    const auto i = velhas.find(nome);
+    if (i == velhas.end()) {
+      c.push_back(nomes::clipnome(nome));
+      c.push_back("rmentrou.wav");
+      continue;
+    }
+    if (i->second.assento != a.value("assento").toInt()) {
+      c.push_back(nomes::clipnome(nome));
+      c.push_back("rmpassou.wav");
+      c.push_back(nomes::clipn(a.value("assento").toInt()));
+    }
+    if (i->second.ligado != a.value("ligado").toBool()) {
+      c.push_back(nomes::clipnome(nome));
+      c.push_back(a.value("ligado").toBool() ? "rmvolta.wav" : "rmperdeu.wav");
+    }
+  }
+  return c;
+}
+
+// "dois jogadores", or "quatro em duplas".
+std::vector<std::string> tsala::clipesjogadores(int jogadores, bool duplas) const {
+  if (duplas) return {"duplas.wav"};
+  return {nomes::clipn(jogadores), "rmjogado.wav"};
 }
 
 void tsala::erro(const QJsonObject& m) {
@@ -412,6 +513,10 @@ void tsala::erro(const QJsonObject& m) {
     clipe = pedido == "volta" ? "rmmesfim.wav" : "rmemesa.wav";
   else if (e == "nome")
     clipe = "rmenome.wav";
+  else if (e == "lotada" && pedido == "arruma")
+    clipe = "rmepouco.wav";
+  else if (e == "lotada" && pedido == "muda")
+    clipe = "rmeocupa.wav";
   else if (e == "lotada")
     clipe = "rmelotad.wav";
   else if (e == "comecou")
@@ -427,8 +532,14 @@ void tsala::erro(const QJsonObject& m) {
   // meanwhile): there is no waiting room to stay in.
   const bool semmesa = pedido == "volta" && e == "mesa";
   if (semmesa) esquecebilhete();
-  if (semmesa && passo_ == passo::espera) {
+  if (semmesa && (passo_ == passo::espera || passo_ == passo::arruma)) {
     menu();
+    return;
+  }
+  // A count the table refused: back in the waiting room, on the count's row, nothing changed.
+  if (passo_ == passo::arruma && pedido == "arruma") {
+    espera(false);
+    selecionaacao(jogadores);
     return;
   }
   if (passo_ != passo::ligando) return;
@@ -459,7 +570,11 @@ void tsala::espera(bool novamente) {
 
 void tsala::preencheespera() {
   if (passo_ != passo::espera) return;
+  // The focus stays on the same row (the same seat, the count) even when rows come or go.
   const int antes = lstmesa->currentRow();
+  const QListWidgetItem* atual = lstmesa->currentItem();
+  const int acaoantes = atual ? atual->data(papelacao).toInt() : 0;
+  const int valorantes = atual ? atual->data(papelvalor).toInt() : 0;
   QSignalBlocker b(lstmesa);
   lstmesa->clear();
   const QString cod = c_.codigo();
@@ -478,10 +593,37 @@ void tsala::preencheespera() {
     if (n == c_.assento()) t += QString::fromUtf8(" (você)");
     if (quem == "computador") t += QStringLiteral(" (computador)");
     if (quem == "pessoa" && !a.value("ligado").toBool()) t += QString::fromUtf8(" (sem conexão)");
-    linha(lstmesa, t, clipeslugar(a), lugar);
+    if (lugares_.value("duplas").toBool()) {
+      const int p = parceiro(n);
+      const QJsonObject b = doassento(lugares_, p);
+      if (p == c_.assento())
+        t += QString::fromUtf8(" (em dupla com você)");
+      else if (b.value("quem").toString() != "livre" && !b.value("nome").toString().isEmpty())
+        t += QStringLiteral(" (em dupla com %1)").arg(b.value("nome").toString());
+    }
+    QListWidgetItem* i = linha(lstmesa, t, clipeslugar(a), lugar, n);
+    const bool livre = quem == "livre" || (quem == "computador" &&
+                                           lugares_.value("fase").toString() != "jogo");
+    if (livre && c_.revisao() >= 2)
+      i->setData(Qt::AccessibleDescriptionRole, QString::fromUtf8("Enter senta você neste lugar"));
+  }
+  if (c_.criador()) {
+    const int jog = lugares_.value("jogadores").toInt(jogadores_);
+    const bool dup = lugares_.value("duplas").toBool();
+    std::vector<std::string> c{"rmnjogad.wav"};
+    for (const auto& s : clipesjogadores(jog, dup)) c.push_back(s);
+    linha(lstmesa,
+          QString::fromUtf8("número de jogadores: %1")
+              .arg(dup ? QStringLiteral("4 em duplas") : QString::number(jog)),
+          c, jogadores);
   }
   linha(lstmesa, QStringLiteral("sair da mesa"), {"rmsair.wav"}, sair);
-  lstmesa->seleciona(std::clamp(antes, 0, lstmesa->count() - 1));
+  int r = std::clamp(antes, 0, lstmesa->count() - 1);
+  for (int i = 0; i < lstmesa->count(); ++i)
+    if (lstmesa->item(i)->data(papelacao).toInt() == acaoantes &&
+        lstmesa->item(i)->data(papelvalor).toInt() == valorantes)
+      r = i;
+  lstmesa->seleciona(r);
 }
 
 std::vector<std::string> tsala::clipescodigo() const {
@@ -495,14 +637,64 @@ std::vector<std::string> tsala::clipeslugar(const QJsonObject& a) const {
   const int n = a.value("assento").toInt();
   const QString quem = a.value("quem").toString();
   const QString nome = a.value("nome").toString();
-  if (quem == "livre" || !rosterio(nome)) return {"rmlugar.wav", nomes::clipn(n), "rmlivre.wav"};
   std::vector<std::string> c;
+  if (quem == "livre" || !rosterio(nome)) {
+    c = {"rmlugar.wav", nomes::clipn(n), "rmlivre.wav"};
+    for (const auto& s : clipesdupla(n)) c.push_back(s);
+    return c;
+  }
   c.push_back(n == c_.assento() ? "rmvoce.wav" : nomes::clipnome(nome.toStdString()));
   c.push_back("rmnolug.wav");
   c.push_back(nomes::clipn(n));
   if (quem == "computador") c.push_back("rmcomput.wav");
   if (quem == "pessoa" && !a.value("ligado").toBool()) c.push_back("rmperdeu.wav");
+  for (const auto& s : clipesdupla(n)) c.push_back(s);
   return c;
+}
+
+// In pairs, whom a seat plays with: "em dupla com bambu", "em dupla com você".
+std::vector<std::string> tsala::clipesdupla(int n) const {
+  if (!lugares_.value("duplas").toBool()) return {};
+  const int p = parceiro(n);
+  if (p == c_.assento()) return {"rmdupcom.wav", "rmvoce.wav"};
+  const QJsonObject b = doassento(lugares_, p);
+  const QString nome = b.value("nome").toString();
+  if (b.value("quem").toString() == "livre" || !rosterio(nome)) return {};
+  return {"rmdupcom.wav", nomes::clipnome(nome.toStdString())};
+}
+
+// The count question of the waiting room, asked as the first question asks it, on the count
+// the table has now.
+void tsala::perguntaarruma() {
+  passo_ = passo::arruma;
+  const int jog = lugares_.value("jogadores").toInt(jogadores_);
+  const bool dup = lugares_.value("duplas").toBool();
+  const int agora = dup ? emduplas : jog;
+  int linhaatual = 0;
+  {
+    QSignalBlocker b(lstmesa);
+    lstmesa->clear();
+    for (int n : {2, 3, 4, emduplas}) {
+      if (n == agora) linhaatual = lstmesa->count();
+      linha(lstmesa, n == emduplas ? QStringLiteral("4 em duplas") : QString::number(n),
+            n == emduplas ? std::vector<std::string>{"duplas.wav"}
+                          : std::vector<std::string>{nomes::clipn(n)},
+            conta, n);
+    }
+    lstmesa->seleciona(linhaatual);
+  }
+  pergunta(QStringLiteral("Quantos jogadores?"),
+           {"inic1.wav", devolta(lstmesa->item(linhaatual)->data(papelclipes).toStringList())[0]},
+           lstmesa);
+}
+
+void tsala::selecionaacao(int a) {
+  for (int r = 0; r < lstmesa->count(); ++r)
+    if (lstmesa->item(r)->data(papelacao).toInt() == a) {
+      QSignalBlocker b(lstmesa);
+      lstmesa->seleciona(r);
+      return;
+    }
 }
 
 // The match begins: the game window plays it from this seat. Its modal loop starts from a

@@ -50,7 +50,7 @@ class tsala : public QObject {
   bool eventFilter(QObject* alvo, QEvent* e) override;
 
  private:
-  enum class passo { fora, menu, codigo, quantos, nome, ligando, espera, jogo };
+  enum class passo { fora, menu, codigo, quantos, nome, ligando, espera, arruma, jogo };
 
   void pergunta(const QString& rotulo, const std::vector<std::string>& clipes, QWidget* foco);
   void menu();
@@ -61,6 +61,10 @@ class tsala : public QObject {
   void erro(const QJsonObject& m);
   void espera(bool novamente);
   void preencheespera();
+  void perguntaarruma();
+  void selecionaacao(int a);
+  std::vector<std::string> mudancas(const QJsonObject& antes, const QJsonObject& agora) const;
+  std::vector<std::string> clipesjogadores(int jogadores, bool duplas) const;
   void partida(const QJsonObject& m);
   void escolhe();
   bool teclalista(QKeyEvent* k);
@@ -71,6 +75,7 @@ class tsala : public QObject {
   void esquecebilhete();
   std::vector<std::string> clipescodigo() const;
   std::vector<std::string> clipeslugar(const QJsonObject& a) const;
+  std::vector<std::string> clipesdupla(int assento) const;
 
   TForm1* f_;
   rede::cliente c_;
@@ -85,5 +90,6 @@ class tsala : public QObject {
   QJsonObject lugares_;
   QJsonObject pendente_;  // a match's state that came before the seats
   bool ouviulugares_ = false;
+  int meuassento_ = 0;  // this seat as the last `lugares` found it
   QString textocodigo_;  // the code as typed so far
 };

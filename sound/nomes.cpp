@@ -49,6 +49,10 @@ const std::vector<std::string>& catalogo() {
           "rmencerr.wav", "rmemesa.wav",  "rmenome.wav",  "rmelotad.wav", "rmecomec.wav",
           "rmecheio.wav", "rmecriad.wav", "rmeversa.wav", "rmmesfim.wav"})
       c.push_back(n);
+    // The waiting room's seat moves, pairs and count.
+    for (const char* n : {"rmpassou.wav", "rmdupcom.wav", "rmnjogad.wav", "rmmesade.wav",
+                          "rmjogado.wav", "rmepouco.wav", "rmeocupa.wav"})
+      c.push_back(n);
     for (const auto& n : elenco()) c.push_back(clipnome(n));
     for (int v = 0; v <= 6; ++v) c.push_back(clipvalor(v));
     // "2n.wav", the first item of the player count list, is one of these.

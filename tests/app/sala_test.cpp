@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QTimer>
 #include <set>
+#include <tuple>
 
 #include "../servidor/apoio.h"
 #include "../servidor/cliente.h"
@@ -158,7 +159,7 @@ class Sala : public ::testing::Test {
     amigo.ola();
     ASSERT_FALSE(amigo.entra(f->sala()->cliente().codigo(), "nevoa").isEmpty());
     ASSERT_TRUE(roteiro::ate([&] {
-      return itens(f->sala()->lstmesa).size() == 5 &&
+      return itens(f->sala()->lstmesa).size() == 6 &&
              itens(f->sala()->lstmesa)[3] == "lugar 2: nevoa";
     }));
   }
@@ -246,7 +247,8 @@ TEST_F(Sala, CriaOuveQuemEntraComecaEJogaAteOFim) {
   EXPECT_EQ(roteiro::ouvidos(), dito);
   EXPECT_EQ(itens(f->sala()->lstmesa),
             (strings{"começar a partida", "código da mesa: " + cod.toStdString(),
-                     "lugar 1: bambu (você)", "lugar 2: livre", "sair da mesa"}));
+                     "lugar 1: bambu (você)", "lugar 2: livre", "número de jogadores: 2",
+                     "sair da mesa"}));
   EXPECT_EQ(f->sala()->lstmesa->accessibleName().toStdString(), "lugares");
   // F1 says the code again.
   mplib::limpadiario();
@@ -266,7 +268,7 @@ TEST_F(Sala, CriaOuveQuemEntraComecaEJogaAteOFim) {
   amigo.automatico = true;
   ASSERT_EQ(amigo.entra(cod, "nevoa").value("assento").toInt(), 2);
   ASSERT_TRUE(roteiro::ate([&] {
-    return itens(f->sala()->lstmesa).size() == 5 &&
+    return itens(f->sala()->lstmesa).size() == 6 &&
            itens(f->sala()->lstmesa)[3] == "lugar 2: nevoa";
   }));
   calado();
@@ -569,6 +571,177 @@ TEST_F(Sala, SemServidorDizENaoTrava) {
   ASSERT_TRUE(roteiro::ate([&] { return f->label1->text() == "Criar ou entrar numa mesa?"; }));
   EXPECT_TRUE(f->sala()->lstmesa->isVisible());
   EXPECT_FALSE(f->sala()->cliente().ligando());
+}
+
+// Four in pairs, joined by the code: the seats say who partners whom; Enter on a free seat
+// moves the player there, to partner the one who made the table, and the match deals the pair
+// as seated. A count the creator changes is heard by the one who joined.
+TEST_F(Sala, EmDuplasEscolheOLugarDoParceiro) {
+  teste::cliente dono;
+  ASSERT_TRUE(dono.liga(srv.url));
+  dono.ola();
+  ASSERT_FALSE(dono.cria("bambu", 4).isEmpty());
+  abre(srv.url);
+  pessoas();
+  tecla(Qt::Key_Down);
+  tecla(Qt::Key_Return);  // entrar numa mesa
+  digita(dono.codigo);
+  tecla(Qt::Key_Return);
+  calado();
+  tecla(Qt::Key_Down);  // dardo
+  tecla(Qt::Key_Return);
+  ASSERT_TRUE(naespera());
+  ASSERT_EQ(f->sala()->cliente().assento(), 2);
+  EXPECT_EQ(f->sala()->cliente().revisao(), 2);
+
+  // The creator makes it four in pairs: said here, and the seats name the partners.
+  mplib::limpadiario();
+  dono.manda({{"tipo", "arruma"}, {"jogadores", 4}, {"duplas", true}});
+  ASSERT_TRUE(roteiro::ate([&] {
+    return itens(f->sala()->lstmesa)[3] == "lugar 3: livre (em dupla com bambu)";
+  })) << roteiro::junta(itens(f->sala()->lstmesa));
+  calado();
+  EXPECT_EQ(roteiro::ouvidos(), (strings{"rmmesade.wav", "duplas.wav"}));
+  EXPECT_EQ(itens(f->sala()->lstmesa),
+            (strings{"código da mesa: " + dono.codigo.toStdString(), "lugar 1: bambu",
+                     "lugar 2: dardo (você)", "lugar 3: livre (em dupla com bambu)",
+                     "lugar 4: livre (em dupla com você)", "sair da mesa"}));
+
+  // Down to seat 3, heard with its partner; Enter sits the player there.
+  mplib::limpadiario();
+  tecla(Qt::Key_Down);
+  tecla(Qt::Key_Down);
+  tecla(Qt::Key_Down);
+  calado();
+  EXPECT_TRUE(roteiro::emordem(roteiro::ouvidos(), {"rmlugar.wav", "3n.wav", "rmlivre.wav",
+                                                    "rmdupcom.wav", "bambu.wav"}))
+      << roteiro::junta(roteiro::ouvidos());
+  EXPECT_EQ(f->sala()->lstmesa->currentItem()->data(Qt::AccessibleDescriptionRole).toString(),
+            QString::fromUtf8("Enter senta você neste lugar"));
+  mplib::limpadiario();
+  tecla(Qt::Key_Return);
+  ASSERT_TRUE(roteiro::ate([&] { return f->sala()->cliente().assento() == 3; }));
+  ASSERT_TRUE(roteiro::ate([&] {
+    return itens(f->sala()->lstmesa)[3] == "lugar 3: dardo (você) (em dupla com bambu)";
+  })) << roteiro::junta(itens(f->sala()->lstmesa));
+  calado();
+  EXPECT_EQ(roteiro::ouvidos(), (strings{"rmvoce.wav", "rmnolug.wav", "3n.wav"}));
+  EXPECT_EQ(itens(f->sala()->lstmesa)[1], "lugar 1: bambu (em dupla com você)");
+  EXPECT_EQ(itens(f->sala()->lstmesa)[2], "lugar 2: livre");
+  EXPECT_EQ(f->sala()->lstmesa->currentRow(), 3) << "the focus left the seat the player took";
+  // The creator saw the move; the ticket kept is the seat's, for a later start.
+  ASSERT_TRUE(roteiro::ate([&] {
+    const auto l = dono.todas("lugares");
+    return !l.empty() &&
+           l.back().value("assentos").toArray()[2].toObject().value("nome").toString() == "dardo";
+  }));
+  EXPECT_EQ(QSettings(ajustes(), QSettings::IniFormat).value("rede/bilhete").toString(),
+            f->sala()->cliente().bilhete());
+
+  // Enter on one's own seat, or on the creator's, only says it.
+  mplib::limpadiario();
+  tecla(Qt::Key_Return);
+  calado();
+  EXPECT_EQ(f->sala()->cliente().assento(), 3);
+  EXPECT_EQ(roteiro::ouvidos().front(), "rmvoce.wav");
+
+  // The match: the partner sits opposite, the seat is played from seat 3.
+  QTimer fecha;
+  QObject::connect(&fecha, &QTimer::timeout, [&] {
+    if (p->frmjogo->isVisible() && p->frmjogo->dom->jogador[1]->npedras > 0 && mplib::calado())
+      p->frmjogo->close();
+  });
+  fecha.start(50);
+  dono.manda({{"tipo", "comeca"}});
+  ASSERT_TRUE(roteiro::ate([&] { return encerrou == 1; }, 30000));
+  EXPECT_EQ(p->frmjogo->dom->jogador[1]->nome, "dardo");
+  EXPECT_EQ(p->frmjogo->dom->jogador[3]->nome, "bambu");
+}
+
+// The creator changes the number of players in the waiting room, by keys, asked as the first
+// question asks it: fewer seats than people is refused in words and changes nothing; a smaller
+// table moves the one beyond it down, which everyone hears; Esc leaves the count as it was.
+TEST_F(Sala, QuemCriouMudaONumeroDeJogadores) {
+  abre(srv.url);
+  pessoas();
+  tecla(Qt::Key_Return);  // criar
+  tecla(Qt::Key_Down);
+  tecla(Qt::Key_Down);
+  tecla(Qt::Key_Return);  // 4
+  tecla(Qt::Key_Return);  // bambu
+  ASSERT_TRUE(naespera());
+  const QString cod = f->sala()->cliente().codigo();
+  teste::cliente nevoa, quati;
+  for (auto [c, nome, lugar] : {std::tuple{&nevoa, "nevoa", 2}, std::tuple{&quati, "quati", 4}}) {
+    ASSERT_TRUE(c->liga(srv.url));
+    c->ola();
+    c->manda({{"tipo", "entra"}, {"codigo", cod}, {"nome", nome}, {"assento", lugar}});
+    ASSERT_EQ(c->espera("sentado").value("assento").toInt(), lugar);
+  }
+  ASSERT_TRUE(roteiro::ate([&] { return itens(f->sala()->lstmesa)[5] == "lugar 4: quati"; }));
+  const strings antes{"começar a partida", "código da mesa: " + cod.toStdString(),
+                      "lugar 1: bambu (você)", "lugar 2: nevoa", "lugar 3: livre",
+                      "lugar 4: quati", "número de jogadores: 4", "sair da mesa"};
+  EXPECT_EQ(itens(f->sala()->lstmesa), antes);
+
+  // The count's row, then its question on the count the table has.
+  tecla(Qt::Key_End);
+  mplib::limpadiario();
+  tecla(Qt::Key_Up);
+  calado();
+  EXPECT_EQ(roteiro::ouvidos(), (strings{"rmnjogad.wav", "4n.wav", "rmjogado.wav"}));
+  mplib::limpadiario();
+  tecla(Qt::Key_Return);
+  calado();
+  EXPECT_EQ(f->label1->text().toStdString(), "Quantos jogadores?");
+  EXPECT_EQ(f->sala()->lstmesa->accessibleName().toStdString(), "Quantos jogadores?");
+  EXPECT_EQ(itens(f->sala()->lstmesa), (strings{"2", "3", "4", "4 em duplas"}));
+  EXPECT_EQ(f->sala()->lstmesa->currentRow(), 2);
+  EXPECT_EQ(roteiro::ouvidos(), (strings{"inic1.wav", "4n.wav"}));
+
+  // Two, for three people: refused, said, and back in the room on the count's row.
+  tecla(Qt::Key_Home);
+  mplib::limpadiario();
+  tecla(Qt::Key_Return);
+  ASSERT_TRUE(roteiro::ate([&] { return f->label1->text().startsWith("Mesa "); }));
+  calado();
+  EXPECT_EQ(roteiro::ouvidos(), (strings{"rmepouco.wav"}));
+  EXPECT_EQ(itens(f->sala()->lstmesa), antes);
+  EXPECT_EQ(f->sala()->lstmesa->currentRow(), 6);
+  EXPECT_EQ(f->sala()->lstmesa->accessibleName().toStdString(), "lugares");
+
+  // Esc in the question: nothing sent, the count's row said again.
+  tecla(Qt::Key_Return);
+  calado();
+  mplib::limpadiario();
+  tecla(Qt::Key_Escape);
+  calado();
+  EXPECT_EQ(f->label1->text(), "Mesa " + cod);
+  EXPECT_EQ(roteiro::ouvidos(), (strings{"rmnjogad.wav", "4n.wav", "rmjogado.wav"}));
+  EXPECT_EQ(itens(f->sala()->lstmesa), antes);
+  EXPECT_EQ(f->sala()->lstmesa->currentRow(), 6);
+
+  // Three: quati, beyond it, moves down to seat 3; everyone hears the table it is now.
+  tecla(Qt::Key_Return);
+  tecla(Qt::Key_Up);  // the question opens on 4
+  mplib::limpadiario();
+  ASSERT_EQ(f->sala()->lstmesa->currentItem()->text(), "3");
+  tecla(Qt::Key_Return);
+  ASSERT_TRUE(roteiro::ate([&] { return itens(f->sala()->lstmesa).size() == 7; }));
+  calado();
+  EXPECT_EQ(itens(f->sala()->lstmesa),
+            (strings{"começar a partida", "código da mesa: " + cod.toStdString(),
+                     "lugar 1: bambu (você)", "lugar 2: nevoa", "lugar 3: quati",
+                     "número de jogadores: 3", "sair da mesa"}));
+  EXPECT_EQ(f->sala()->lstmesa->currentRow(), 5);
+  EXPECT_EQ(roteiro::ouvidos(), (strings{"rmmesade.wav", "3n.wav", "rmjogado.wav", "quati.wav",
+                                         "rmpassou.wav", "3n.wav"}));
+  EXPECT_TRUE(roteiro::ate([&] { return quati.assento == 3; }));
+  for (teste::cliente* c : {&nevoa, &quati})
+    EXPECT_TRUE(roteiro::ate([&] {
+      const auto l = c->todas("lugares");
+      return !l.empty() && l.back().value("jogadores").toInt() == 3;
+    }));
 }
 
 }  // namespace

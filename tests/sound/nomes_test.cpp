@@ -41,17 +41,17 @@ TEST(nomes, RosterHasThirteenNamesInAlphabeticalOrder) {
   EXPECT_EQ(e.back(), "vagalume");
 }
 
-TEST(nomes, CatalogueHas119DistinctClips) {
+TEST(nomes, CatalogueHas126DistinctClips) {
   const auto& c = nomes::catalogo();
   const std::set<std::string> distintos(c.begin(), c.end());
-  EXPECT_EQ(c.size(), 119u);
-  EXPECT_EQ(distintos.size(), 119u);
+  EXPECT_EQ(c.size(), 126u);
+  EXPECT_EQ(distintos.size(), 126u);
   for (const auto& n : c) EXPECT_TRUE(n.size() > 4 && n.ends_with(".wav")) << n;
   for (const auto& n : nomes::elenco()) EXPECT_TRUE(distintos.count(nomes::clipnome(n))) << n;
   for (const char* n :
        {"2n.wav", "14n.wav", "2a.wav", "6.wav", "opo4.wav", "fimjogo.wav", "namesaha.wav",
         "dom1.wav", "nao.wav", "ajuda.wav", "opo5.wav", "duplas.wav", "dupla.wav", "vencedup.wav",
-        "jaaberto.wav"})
+        "jaaberto.wav", "rmpassou.wav", "rmnjogad.wav"})
     EXPECT_TRUE(distintos.count(n)) << n;
   EXPECT_FALSE(distintos.count("3a.wav"));
   EXPECT_FALSE(distintos.count("15n.wav"));

@@ -32,7 +32,7 @@ TEST(Gravacoes, FolderHoldsExactlyTheCatalogueAndTheTune) {
   for (const QString& n :
        d.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
     achados.insert(n.toStdString());
-  ASSERT_EQ(nomes::catalogo().size(), 119u);
+  ASSERT_EQ(nomes::catalogo().size(), 126u);
   EXPECT_EQ(achados, esperados());
 }
 
