@@ -66,11 +66,12 @@ constexpr std::size_t maxdiario = 200000;
 
 // For tools that drive the real program from outside (tools/teclas): with ZUMBAR_DIARIO naming
 // a file, every entry of the journal is also written there as it happens, with the wall-clock
-// time in milliseconds, so that it can be set beside the times of the keys sent.
+// time in milliseconds, so that it can be set beside the times of the keys sent. Binary: the
+// tools read one line per entry ending in a bare newline, on Windows too.
 void traca(registro::tipo t, const std::string& nome) {
   static std::FILE* f = [] {
     const char* caminho = std::getenv("ZUMBAR_DIARIO");
-    return caminho && *caminho ? std::fopen(caminho, "a") : nullptr;
+    return caminho && *caminho ? std::fopen(caminho, "ab") : nullptr;
   }();
   if (!f) return;
   static const char* tipos[] = {"enfileirado", "iniciado", "falhou", "embutido"};
