@@ -8,11 +8,16 @@
 #include <QWebSocket>
 #include <QWebSocketServer>
 
+#include <sys/socket.h>
+
+#include <cerrno>
+
 namespace servidor {
 
 struct servidor::conexao {
   quint64 id = 0;
   QWebSocket* s = nullptr;
+  QPointer<QTcpSocket> tcp;  // the plain socket under s, for direct writes; null with TLS
   QString endereco;
   bool ola = false;
   QString mesa;
@@ -58,6 +63,16 @@ servidor::servidor(limites l, std::optional<QSslConfiguration> tls, QObject* par
       // Messages go to the kernel as they are made; a bounded kernel queue keeps a client that
       // does not read from hiding its backlog there, so the limit on what waits for it applies.
       t->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, 64 * 1024);
+      if (!qobject_cast<QSslSocket*>(t)) {
+        const QPair<QString, quint16> chave{t->peerAddress().toString(), t->peerPort()};
+        acolhidos_.insert(chave, t);
+        // A handshake that never completes must not leave its entry behind; a later socket
+        // from the same address and port keeps its own.
+        connect(t, &QObject::destroyed, this, [this, chave, t] {
+          const auto i = acolhidos_.constFind(chave);
+          if (i != acolhidos_.cend() && (i->isNull() || i->data() == t)) acolhidos_.remove(chave);
+        });
+      }
       ws_->handleConnection(t);
     }
   });
@@ -112,6 +127,7 @@ void servidor::chegou() {
     auto* c = new conexao;
     c->id = proxima_++;
     c->s = s;
+    c->tcp = acolhidos_.take({endereco, s->peerPort()});
     c->endereco = endereco;
     c->fichas = l_.rajada;
     c->recarga = c->desde = relogio_.elapsed();
@@ -289,10 +305,13 @@ void servidor::largamesa(conexao* c) {
 void servidor::envia(quint64 id, const QString& mensagem) {
   conexao* c = conexoes_.value(id);
   if (!c || c->fechando) return;
-  c->s->sendTextMessage(mensagem);
-  if (!c->porescrever) {
-    c->porescrever = true;
-    porescrever_.push_back(c->id);
+  switch (direto(c, mensagem)) {
+    case escrita::toda: return;
+    case escrita::parte: break;
+    case escrita::nada:
+      c->s->sendTextMessage(mensagem);
+      porescrever(c);
+      break;
   }
   // A client that does not read would make the server hold its messages without end: it is
   // dropped, and its seat is played by the computer until it comes back.
@@ -306,6 +325,53 @@ void servidor::envia(quint64 id, const QString& mensagem) {
         },
         Qt::QueuedConnection);
   }
+}
+
+void servidor::porescrever(conexao* c) {
+  if (!c->porescrever) {
+    c->porescrever = true;
+    porescrever_.push_back(c->id);
+  }
+}
+
+// A message written as its frame straight to the kernel when nothing waits in the socket's own
+// queue ahead of it: one call, where going through QWebSocket and the socket's buffer cost about
+// as much again in copies, signals and notifier changes as the send itself. The bytes are the
+// ones QWebSocket would write: one unmasked final text frame. What the kernel does not take goes
+// to the socket's queue, which writes it as usual. Nothing is written when the message must go
+// through QWebSocket: TLS, a socket not connected, one with a backlog, a message too long for one
+// frame.
+servidor::escrita servidor::direto(conexao* c, const QString& mensagem) {
+  QTcpSocket* t = c->tcp.data();
+  // At most three bytes of UTF-8 a UTF-16 unit: under 64 KiB, a frame with a 16-bit length.
+  if (!t || mensagem.isEmpty() || mensagem.size() > 16 * 1024 ||
+      t->state() != QAbstractSocket::ConnectedState || t->bytesToWrite() > 0 ||
+      c->s->state() != QAbstractSocket::ConnectedState)
+    return escrita::nada;
+  // A table's message goes to each of its seats as the same string: framed once.
+  if (!mensagem.isSharedWith(ultima_)) {
+    const QByteArray texto = mensagem.toUtf8();
+    const qsizetype n = texto.size();
+    quadro_.resize(0);  // keeps its room for the next one
+    quadro_.reserve(n + 4);
+    quadro_.append(char(0x81));  // final frame, text
+    if (n < 126) {
+      quadro_.append(char(n));
+    } else {
+      quadro_.append(char(126));
+      quadro_.append(char((n >> 8) & 0xff));
+      quadro_.append(char(n & 0xff));
+    }
+    quadro_.append(texto);
+    ultima_ = mensagem;
+  }
+  const ssize_t r = ::send(static_cast<int>(t->socketDescriptor()), quadro_.constData(),
+                           static_cast<size_t>(quadro_.size()), MSG_DONTWAIT | MSG_NOSIGNAL);
+  if (r == quadro_.size()) return escrita::toda;
+  // A full kernel queue, or an error the socket will meet and report on its own next write.
+  t->write(r > 0 ? quadro_.mid(r) : quadro_);
+  porescrever(c);
+  return escrita::parte;
 }
 
 // Writes what each connection was given while one request (or drop, or check) was handled, in

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QHostAddress>
 #include <QObject>
+#include <QPointer>
 #include <QSslConfiguration>
 #include <QTimer>
 
@@ -17,6 +18,7 @@
 #include "mesa.h"
 
 class QTcpServer;
+class QTcpSocket;
 class QWebSocket;
 class QWebSocketServer;
 
@@ -70,6 +72,9 @@ class servidor : public QObject {
   void binario(conexao* c);
   void atende(conexao* c, const protocolo::pedido& p);
   void envia(quint64 id, const QString& mensagem);
+  enum class escrita { toda, parte, nada };  // what direto gave the kernel
+  escrita direto(conexao* c, const QString& mensagem);
+  void porescrever(conexao* c);
   void descarrega();
   void manda(conexao* c, const QJsonObject& o);
   void recusa(conexao* c, const protocolo::erro& e, const QString& pedido,
@@ -92,6 +97,12 @@ class servidor : public QObject {
   QHash<QString, qint64> semninguem_;  // since when (ms on relogio_) a table has no one connected
   QHash<QString, int> porendereco_;
   std::vector<quint64> porescrever_;  // connections given messages since the last descarrega
+  // Plain TCP sockets accepted and not yet through the WebSocket handshake, by peer address and
+  // port: the socket under each connection, so its frames can be written to it directly.
+  QHash<QPair<QString, quint16>, QPointer<QTcpSocket>> acolhidos_;
+  // The last message framed and the frame, so a move sent to four seats is framed once.
+  QString ultima_;
+  QByteArray quadro_;
   QTimer varredura_;
   QElapsedTimer relogio_;
   quint64 proxima_ = 1;

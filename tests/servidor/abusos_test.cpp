@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include <gtest/gtest.h>
@@ -117,7 +118,7 @@ TEST(Abusos, AFloodIsSlowedThenCutOffWhileTheTableGoesOn) {
   for (const QJsonObject& e : b.todas("erro")) ADD_FAILURE() << QJsonDocument(e).toJson().toStdString();
 }
 
-// A raw connection with a tiny receive buffer that never reads what the server sends.
+// A raw connection with a tiny receive buffer that reads what the server sends only when told.
 class surdo {
  public:
   explicit surdo(quint16 porta) {
@@ -162,6 +163,14 @@ class surdo {
     for (qsizetype i = 0; i < t.size(); ++i) f += char(t[i] ^ mascara[i % 4]);
     envia(f);
   }
+  // Everything waiting to be read now.
+  QByteArray recebe() {
+    QByteArray r;
+    char b[4096];
+    ssize_t n;
+    while ((n = ::recv(fd_, b, sizeof b, MSG_DONTWAIT)) > 0) r.append(b, n);
+    return r;
+  }
 
  private:
   void envia(const QByteArray& b) {
@@ -205,6 +214,71 @@ TEST(Abusos, AClientThatNeverReadsIsDroppedAndItsSeatPlayedByTheComputer) {
   EXPECT_EQ(a.erros, 0);
   const QJsonObject ultimo = a.todas("lugares").back();
   EXPECT_FALSE(ultimo.value("assentos").toArray().at(1).toObject().value("ligado").toBool());
+}
+
+// The server's unmasked text frames at the front of a stream, taken off it; a frame not yet
+// whole stays.
+std::vector<QByteArray> quadros(QByteArray& fluxo) {
+  std::vector<QByteArray> v;
+  for (;;) {
+    if (fluxo.size() < 2) return v;
+    const auto b = [&](qsizetype i) { return static_cast<quint8>(fluxo[i]); };
+    EXPECT_EQ(b(0), 0x81) << "not a final text frame";
+    EXPECT_EQ(b(1) & 0x80, 0) << "the server masked a frame";
+    qsizetype cabeca = 2, n = b(1) & 0x7f;
+    if (n == 126) {
+      if (fluxo.size() < 4) return v;
+      cabeca = 4;
+      n = b(2) << 8 | b(3);
+    } else if (n == 127) {
+      ADD_FAILURE() << "a frame of 64 KiB or more";
+      return v;
+    }
+    if (fluxo.size() < cabeca + n) return v;
+    v.push_back(fluxo.mid(cabeca, n));
+    fluxo.remove(0, cabeca + n);
+  }
+}
+
+// What the kernel could not take at once waits in the server and goes out whole and in order
+// once the client reads again.
+TEST(Abusos, AClientThatReadsLateGetsEveryAnswerWholeAndInOrder) {
+  servidor::limites l;
+  l.pendente = 4 * 1024 * 1024;
+  l.porsegundo = 100000;
+  l.rajada = 100000;
+  sala s(l);
+  surdo z(s.srv->porta());
+  ASSERT_TRUE(z.ligado());
+  ASSERT_TRUE(z.aceito());
+  z.texto(R"({"tipo":"ola","versao":1,"id":0})");
+  z.texto(R"({"tipo":"cria","nome":"bambu","jogadores":4,"id":0})");
+  // Far more answers than the kernel's buffers of both ends hold, asked without reading.
+  constexpr int pedidos = 4000;
+  for (int i = 1; i <= pedidos; ++i)
+    z.texto(QStringLiteral(R"({"tipo":"estado","id":%1})").arg(i).toUtf8());
+  QByteArray fluxo;
+  std::vector<QJsonObject> estados;
+  qsizetype maior = 0;
+  // The server answers while the client still does not read.
+  teste::ate([] { return false; }, 1500);
+  const bool todos = teste::ate([&] {
+    fluxo += z.recebe();
+    for (const QByteArray& q : quadros(fluxo)) {
+      QJsonParseError e{};
+      const QJsonObject o = QJsonDocument::fromJson(q, &e).object();
+      EXPECT_EQ(e.error, QJsonParseError::NoError) << q.left(200).toStdString();
+      if (o.value("tipo") == "estado") {
+        estados.push_back(o);
+        maior = std::max(maior, q.size());
+      }
+    }
+    return estados.size() == pedidos;
+  }, 20000);
+  ASSERT_TRUE(todos) << estados.size() << " answers of " << pedidos;
+  ASSERT_GE(maior * pedidos, 512 * 1024) << "too little to fill the kernel's buffers";
+  for (int i = 0; i < pedidos; ++i) ASSERT_EQ(estados[i].value("id").toInt(), i + 1);
+  EXPECT_EQ(s.srv->conexoes(), 1);
 }
 
 TEST(Abusos, LimitsOnTablesConnectionsAndTime) {

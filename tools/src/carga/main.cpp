@@ -33,6 +33,7 @@
 #include <memory>
 #include <vector>
 
+#include "envios.h"
 #include "laco.h"
 
 namespace {
@@ -267,6 +268,9 @@ int main(int argc, char** argv) {
   p.addOption({"nucleo", "The one core the server runs on (default 0).", "c", "0"});
   p.addOption({"servidor", "The server program.", "caminho", QStringLiteral(ZUMBAR_SERVIDOR)});
   p.addOption({"pausa", "Milliseconds each player thinks before a move (default 0).", "ms", "0"});
+  p.addOption({"so-envios", "No server: only the bare loopback sends of four a move, measured on "
+                            "the server's core."});
+  p.addOption({"acordados", "With --so-envios: the readers never sleep, so no send wakes one."});
   p.process(app);
   const int mesas = p.value("mesas").toInt();
   const int segundos = p.value("segundos").toInt();
@@ -280,6 +284,8 @@ int main(int argc, char** argv) {
     r.rlim_cur = r.rlim_max;
     setrlimit(RLIMIT_NOFILE, &r);
   }
+  if (p.isSet("so-envios"))
+    return soenvios(mesas, segundos, fios, p.value("nucleo").toInt(), p.isSet("acordados"));
 
   const QString n = QString::number(mesas * 4 + 100);
   QProcess srv;
@@ -354,8 +360,10 @@ int main(int argc, char** argv) {
   std::printf("move to arrival:    median %.2f ms, p99 %.2f ms, worst %.2f ms (%zu arrivals)\n",
               quantil(0.5), quantil(0.99), atrasos.empty() ? 0.0 : double(atrasos.back()),
               atrasos.size());
-  std::printf("server cpu:         %.0f%% of its one core (core %d)\n", 100.0 * (cpu1 - cpu0) / janela,
-              p.value("nucleo").toInt());
+  // Its time a move, which other work landing on its core changes less than the moves a second.
+  std::printf("server cpu:         %.0f%% of its one core (core %d), %.1f us a move\n",
+              100.0 * (cpu1 - cpu0) / janela, p.value("nucleo").toInt(),
+              lances ? 1e6 * (cpu1 - cpu0) / static_cast<double>(lances) : 0.0);
   std::printf("players' cpu:       %.0f%% of one core, %d threads on the other cores\n",
               100.0 * (jog1 - jog0) / janela, fios);
   std::printf("machine load:       %.1f at the start of the window, %.1f at its end\n", carga0,
