@@ -56,9 +56,23 @@ std::uint32_t laco::quer(const escuta& e) {
   return m;
 }
 
+laco::escuta* laco::acha(int fd) {
+  if (fd < 0 || static_cast<size_t>(fd) >= fds_.size() || !fds_[static_cast<size_t>(fd)].usada)
+    return nullptr;
+  return &fds_[static_cast<size_t>(fd)];
+}
+
+laco::escuta& laco::poe(int fd) {
+  if (static_cast<size_t>(fd) >= fds_.size()) fds_.resize(static_cast<size_t>(fd) + 1);
+  escuta& e = fds_[static_cast<size_t>(fd)];
+  e.usada = true;
+  return e;
+}
+
 void laco::registerSocketNotifier(QSocketNotifier* n) {
   const int fd = static_cast<int>(n->socket());
-  escuta& e = fds_[fd];
+  if (fd < 0) return;
+  escuta& e = poe(fd);
   e.n[n->type()] = n;
   // The kernel is told before the next wait, so a notifier switched on and off in one pass (a
   // socket that writes at once what it was given) costs no call at all.
@@ -70,9 +84,9 @@ void laco::registerSocketNotifier(QSocketNotifier* n) {
 
 void laco::unregisterSocketNotifier(QSocketNotifier* n) {
   const int fd = static_cast<int>(n->socket());
-  const auto i = fds_.find(fd);
-  if (i == fds_.end() || i->second.n[n->type()] != n) return;
-  escuta& e = i->second;
+  escuta* i = acha(fd);
+  if (!i || i->n[n->type()] != n) return;
+  escuta& e = *i;
   e.n[n->type()] = nullptr;
   if (quer(e) == 0) {
     // The descriptor may be closed and its number given to a new socket before the next wait:
@@ -81,7 +95,7 @@ void laco::unregisterSocketNotifier(QSocketNotifier* n) {
       semepoll_.erase(std::remove(semepoll_.begin(), semepoll_.end(), fd), semepoll_.end());
     else if (e.nokernel)
       epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, nullptr);
-    fds_.erase(i);
+    e = escuta{};
     return;
   }
   if (!e.sujo) {
@@ -114,10 +128,10 @@ void laco::conta(int fd, escuta& e) {
 
 void laco::acerta() {
   for (int fd : sujos_) {
-    const auto i = fds_.find(fd);
-    if (i == fds_.end() || !i->second.sujo) continue;
-    i->second.sujo = false;
-    conta(fd, i->second);
+    escuta* e = acha(fd);
+    if (!e || !e->sujo) continue;
+    e->sujo = false;
+    conta(fd, *e);
   }
   sujos_.clear();
 }
@@ -166,9 +180,9 @@ bool laco::processEvents(QEventLoop::ProcessEventsFlags flags) {
       continue;
     }
     if (!notificadores) continue;
-    const auto i = fds_.find(fd);
-    if (i == fds_.end()) continue;
-    const escuta& e = i->second;
+    const escuta* i = acha(fd);
+    if (!i) continue;
+    const escuta& e = *i;
     // As poll reports them to Qt's own loop: a hang-up or an error wakes every kind.
     if ((r & (EPOLLIN | EPOLLHUP | EPOLLERR)) && e.n[lido]) pendentes.push_back({fd, lido, e.n[lido]});
     if ((r & (EPOLLOUT | EPOLLHUP | EPOLLERR)) && e.n[escrito])
@@ -178,14 +192,14 @@ bool laco::processEvents(QEventLoop::ProcessEventsFlags flags) {
   }
   if (notificadores)
     for (int fd : semepoll_) {
-      const escuta& e = fds_[fd];
+      const escuta& e = fds_[static_cast<size_t>(fd)];
       for (int t = 0; t < 3; ++t)
         if (e.n[t]) pendentes.push_back({fd, t, e.n[t]});
     }
   for (const pendente& p : pendentes) {
     // A notifier switched off or deleted by an earlier one in this pass is skipped.
-    const auto i = fds_.find(p.fd);
-    if (i == fds_.end() || i->second.n[p.tipo] != p.n) continue;
+    const escuta* i = acha(p.fd);
+    if (!i || i->n[p.tipo] != p.n) continue;
     QEvent ev(QEvent::SockAct);
     QCoreApplication::sendEvent(p.n, &ev);
     ++feitos;

@@ -47,6 +47,7 @@ class laco final : public QAbstractEventDispatcher {
     std::uint32_t nokernel = 0;
     bool sujo = false;     // its notifiers changed since the kernel was told
     bool semepoll = false;  // a descriptor epoll refuses (a plain file): always ready, as poll says
+    bool usada = false;     // some notifier watches this descriptor
   };
   struct relogio {
     qint64 intervalo;  // ms
@@ -57,6 +58,8 @@ class laco final : public QAbstractEventDispatcher {
   };
 
   static std::uint32_t quer(const escuta& e);
+  escuta* acha(int fd);
+  escuta& poe(int fd);
   void conta(int fd, escuta& e);
   void acerta();
   int espera() const;
@@ -66,7 +69,9 @@ class laco final : public QAbstractEventDispatcher {
   int acorda_ = -1;  // an eventfd that wakeUp writes to
   std::atomic<bool> acordado_{false};
   std::atomic<bool> interrompido_{false};
-  std::unordered_map<int, escuta> fds_;
+  // By descriptor number: the kernel gives the lowest free numbers, so this stays as long as the
+  // most sockets held at once, and a look-up on every event is an index, not a hash.
+  std::vector<escuta> fds_;
   std::vector<int> sujos_;
   std::vector<int> semepoll_;
   std::unordered_map<int, relogio> timers_;
