@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QSettings>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -18,7 +17,7 @@
 #include <set>
 #include <tuple>
 
-#include "../servidor/apoio.h"
+#include "../rede/servidorreal.h"
 #include "../servidor/cliente.h"
 #include "apoio.h"
 #include "lista.h"
@@ -36,39 +35,6 @@
 namespace {
 
 using strings = std::vector<std::string>;
-
-class servidorreal {
- public:
-  servidorreal() { sobe(0); }
-  ~servidorreal() { mata(); }
-  bool sobe(int porta) {
-    p_ = std::make_unique<QProcess>();
-    p_->start(QStringLiteral(ZUMBAR_SERVIDOR),
-              {"--porta", QString::number(porta), "--por-segundo", "10000", "--rajada", "10000"});
-    if (!p_->waitForStarted(5000)) return false;
-    QString linha;
-    roteiro::ate(
-        [&] {
-          if (p_->canReadLine()) linha = QString::fromUtf8(p_->readLine()).trimmed();
-          return !linha.isEmpty() || p_->state() == QProcess::NotRunning;
-        },
-        10000);
-    const QString prefixo = "zumbar-servidor: listening on ";
-    if (!linha.startsWith(prefixo)) return false;
-    url = QUrl(linha.mid(prefixo.size()) + "/");
-    return true;
-  }
-  void mata() {
-    if (!p_) return;
-    p_->kill();
-    p_->waitForFinished();
-    p_.reset();
-  }
-  QUrl url;
-
- private:
-  std::unique_ptr<QProcess> p_;
-};
 
 // The clips every move queues are left out, so a match runs quickly.
 strings clipesdoteste() {
@@ -210,7 +176,8 @@ class Sala : public ::testing::Test {
     relogio->start(20);
   }
 
-  servidorreal srv;
+  // The message rate lifted for the scripted people, who move at machine speed.
+  teste::servidor srv{{"--por-segundo", "10000", "--rajada", "10000"}};
   apoio::pastaclipes clipes{clipesdoteste(), 5};
   QTemporaryDir pasta;
   std::unique_ptr<programa> p;
@@ -255,11 +222,14 @@ TEST_F(Sala, CriaOuveQuemEntraComecaEJogaAteOFim) {
   tecla(Qt::Key_F1);
   calado();
   EXPECT_EQ(roteiro::ouvidos(), codigo(cod));
-  // The ticket is kept for a later start, in a file only the player may read.
+  // The ticket is kept for a later start, in a file only the player may read (on Windows the
+  // folder's access list says who may, which Qt's permissions do not show).
   QSettings s(ajustes(), QSettings::IniFormat);
   EXPECT_EQ(s.value("rede/bilhete").toString(), f->sala()->cliente().bilhete());
   EXPECT_EQ(s.value("rede/codigo").toString(), cod);
+#ifndef Q_OS_WIN
   EXPECT_EQ(QFile::permissions(ajustes()) & (QFile::ReadGroup | QFile::ReadOther), 0);
+#endif
 
   mplib::limpadiario();
   teste::cliente amigo;

@@ -2,10 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/prctl.h>
-
-#include <csignal>
-
 namespace teste {
 
 void aplicacao() {
@@ -17,6 +13,15 @@ void aplicacao() {
   (void)app;
 }
 
+namespace {
+// Made before every test, so that a test may start with its server and its clients.
+struct comaplicacao : ::testing::Environment {
+  void SetUp() override { aplicacao(); }
+};
+[[maybe_unused]] ::testing::Environment* const ambiente =
+    ::testing::AddGlobalTestEnvironment(new comaplicacao);
+}  // namespace
+
 bool ate(const std::function<bool()>& pronto, int ms) {
   QDeadlineTimer prazo(ms);
   while (!pronto()) {
@@ -24,39 +29,6 @@ bool ate(const std::function<bool()>& pronto, int ms) {
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
   }
   return true;
-}
-
-servidor::servidor(QStringList argumentos, int porta) : argumentos_(std::move(argumentos)) {
-  aplicacao();
-  EXPECT_TRUE(sobe(porta));
-}
-
-servidor::~servidor() { mata(); }
-
-bool servidor::sobe(int porta) {
-  p_ = std::make_unique<QProcess>();
-  p_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  // A test that crashes takes its server with it.
-  p_->setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
-  p_->start(QStringLiteral(ZUMBAR_SERVIDOR), QStringList(argumentos_)
-                                                 << "--porta" << QString::number(porta));
-  if (!p_->waitForStarted(5000)) return false;
-  QString linha;
-  ate([&] {
-    if (p_->canReadLine()) linha = QString::fromUtf8(p_->readLine()).trimmed();
-    return !linha.isEmpty() || p_->state() == QProcess::NotRunning;
-  });
-  const QString prefixo = "zumbar-servidor: listening on ";
-  if (!linha.startsWith(prefixo)) return false;
-  url_ = QUrl(linha.mid(prefixo.size()) + "/");
-  return true;
-}
-
-void servidor::mata() {
-  if (!p_) return;
-  p_->kill();
-  p_->waitForFinished(5000);
-  p_.reset();
 }
 
 rele::rele(int destino) : destino_(destino) {

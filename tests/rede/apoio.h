@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrl>
@@ -15,30 +14,15 @@
 #include <vector>
 
 #include "cliente.h"
+#include "servidorreal.h"
 
 namespace teste {
 
-// The application the event loop needs, made once.
+// The application the event loop needs, made once (before every test, too).
 void aplicacao();
 
 // Runs the event loop until pronto() or ms pass; whether pronto().
 bool ate(const std::function<bool()>& pronto, int ms = 10000);
-
-// zumbar-servidor started as a player would start it, on a free port or the one given.
-class servidor {
- public:
-  explicit servidor(QStringList argumentos = {}, int porta = 0);
-  ~servidor();
-  bool sobe(int porta = 0);
-  void mata();  // killed at once: every connection drops without a word
-  QUrl url() const { return url_; }
-  int porta() const { return url_.port(); }
-
- private:
-  QStringList argumentos_;
-  std::unique_ptr<QProcess> p_;
-  QUrl url_;
-};
 
 // Forwards every connection made to it to a port on the loopback, byte for byte.
 class rele : public QObject {

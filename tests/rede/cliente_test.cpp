@@ -11,6 +11,10 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 #include "apoio.h"
 #include "cliente.h"
 
@@ -43,7 +47,7 @@ struct pessoa {
 
 TEST(Cliente, CreatesAndJoinsByCodeAndHearsEverythingInOrder) {
   teste::servidor srv;
-  pessoa a(srv.url());
+  pessoa a(srv.url);
   // Asked before the hello is answered: it waits for it.
   EXPECT_GT(a.c.cria("bambu", 3), 0);
   ASSERT_TRUE(a.pronta());
@@ -60,7 +64,7 @@ TEST(Cliente, CreatesAndJoinsByCodeAndHearsEverythingInOrder) {
   EXPECT_TRUE(a.c.sentado());
   EXPECT_EQ(a.c.bilhete().size(), 32);
 
-  pessoa b(srv.url());
+  pessoa b(srv.url);
   const std::size_t antes = a.o.msgs.size();
   b.c.entra(codigo, "nevoa");
   const QJsonObject bs = b.o.espera("sentado");
@@ -99,7 +103,7 @@ TEST(Cliente, CreatesAndJoinsByCodeAndHearsEverythingInOrder) {
 // Refusals come back as the server's errors, with the request's id; nothing else changes.
 TEST(Cliente, RefusalsComeBackWithTheirReasons) {
   teste::servidor srv;
-  pessoa a(srv.url());
+  pessoa a(srv.url);
   a.c.cria("bambu", 2);
   ASSERT_FALSE(a.o.espera("sentado").isEmpty());
   const QString codigo = a.c.codigo();
@@ -117,7 +121,7 @@ TEST(Cliente, RefusalsComeBackWithTheirReasons) {
        [&](rede::cliente& c) { return c.volta(codigo, QString(32, 'a')); }, "mesa"},
       {"starting without a seat", [](rede::cliente& c) { return c.comeca(); }, "sentado"},
   };
-  pessoa b(srv.url());
+  pessoa b(srv.url);
   ASSERT_TRUE(b.pronta());
   for (const caso& k : casos) {
     SCOPED_TRACE(k.nome);
@@ -150,7 +154,7 @@ TEST(Cliente, ComesBackBySelfWithTheTicketAfterADrop) {
   pessoa a(r.url());
   a.c.cria("bambu", 4);
   ASSERT_FALSE(a.o.espera("sentado").isEmpty());
-  pessoa b(srv.url());
+  pessoa b(srv.url);
   b.c.entra(a.c.codigo(), "nevoa");
   ASSERT_FALSE(b.o.espera("sentado").isEmpty());
   const QString bilhete = a.c.bilhete();
@@ -220,7 +224,7 @@ TEST(Cliente, ASilentNetworkIsNoticedAndLeftBehind) {
 TEST(Cliente, ATableTheServerForgotEndsTheTicket) {
   auto srv = std::make_unique<teste::servidor>();
   const int porta = srv->porta();
-  pessoa a(srv->url());
+  pessoa a(srv->url);
   a.c.cria("bambu", 2);
   ASSERT_FALSE(a.o.espera("sentado").isEmpty());
   const std::size_t de = a.o.msgs.size();
@@ -252,10 +256,10 @@ TEST(Cliente, ATableTheServerForgotEndsTheTicket) {
 // by the server and does not fight for it again.
 TEST(Cliente, ASeatTakenBackElsewhereIsNotFoughtOver) {
   teste::servidor srv;
-  pessoa a(srv.url());
+  pessoa a(srv.url);
   a.c.cria("bambu", 2);
   ASSERT_FALSE(a.o.espera("sentado").isEmpty());
-  pessoa b(srv.url());
+  pessoa b(srv.url);
   b.c.volta(a.c.codigo(), a.c.bilhete());
   ASSERT_FALSE(b.o.espera("sentado").isEmpty());
   EXPECT_EQ(b.c.assento(), 1);
@@ -324,38 +328,72 @@ TEST(Cliente, DesligaStopsForGood) {
 
 namespace {
 
-// Over wss:// with a certificate the client is told to trust; one it does not trust is
-// refused, said as a failed attempt, and never reaches the hello.
-TEST(Cliente, SpeaksWssAndRefusesACertificateItDoesNotTrust) {
-  teste::aplicacao();
+// A certificate for 127.0.0.1 and its key: made here by openssl, or, in the cross-built suite
+// (which runs no program of the build machine), by the build.
+struct certificado {
   QTemporaryDir d;
-  const QString crt = d.filePath("servidor.crt");
-  const QString key = d.filePath("servidor.key");
-  QProcess o;
-  o.start("openssl",
-          {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1",
-           "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", key, "-out", crt});
-  ASSERT_TRUE(o.waitForFinished(30000));
-  ASSERT_EQ(o.exitCode(), 0) << o.readAllStandardError().toStdString();
-  teste::servidor srv({"--certificado", crt, "--chave", key});
-  ASSERT_EQ(srv.url().scheme(), "wss");
+  QString crt, key;
+  certificado() {
+#ifdef CERTIFICADO_TESTE
+    crt = QStringLiteral(CERTIFICADO_TESTE);
+    key = QStringLiteral(CHAVE_TESTE);
+#else
+    crt = d.filePath("servidor.crt");
+    key = d.filePath("servidor.key");
+    QProcess o;
+    o.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj",
+                        "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", key,
+                        "-out", crt});
+    EXPECT_TRUE(o.waitForFinished(30000));
+    EXPECT_EQ(o.exitCode(), 0) << o.readAllStandardError().toStdString();
+#endif
+  }
+};
 
+// Wine's version, when the test runs under it.
+const char* wine() {
+#ifdef Q_OS_WIN
+  using versao = const char* (*)();
+  const auto f = reinterpret_cast<versao>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version")));
+  return f ? f() : nullptr;
+#else
+  return nullptr;
+#endif
+}
+
+// Over wss:// with a certificate the client is told to trust.
+TEST(Cliente, SpeaksWssWithACertificateItTrusts) {
+  // Schannel takes the authority it is given through PFXImportCertStore, which in wine 8
+  // imports no file without a private key.
+  if (const char* v = wine()) GTEST_SKIP() << "wine " << v << " trusts no authority a program gives";
+  certificado k;
+  teste::servidor srv({"--certificado", teste::servidor::caminho(k.crt), "--chave",
+                       teste::servidor::caminho(k.key)});
+  ASSERT_EQ(srv.url.scheme(), "wss");
   rede::cliente c;
   ouvinte ov(c);
-  QFile f(crt);
+  QFile f(k.crt);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
   tls.setCaCertificates(QSslCertificate::fromData(f.readAll()));
   c.definetls(tls);
   c.defineritmo(depressa());
-  c.liga(srv.url());
+  c.liga(srv.url);
   c.cria("bambu", 2);
   EXPECT_FALSE(ov.espera("sentado").isEmpty());
+}
 
+// One it does not trust is refused, said as a failed attempt, and never reaches the hello.
+TEST(Cliente, RefusesACertificateItDoesNotTrust) {
+  certificado k;
+  teste::servidor srv({"--certificado", teste::servidor::caminho(k.crt), "--chave",
+                       teste::servidor::caminho(k.key)});
+  ASSERT_EQ(srv.url.scheme(), "wss");
   rede::cliente semconfianca;
   ouvinte os(semconfianca);
   semconfianca.defineritmo(depressa());
-  semconfianca.liga(srv.url());
+  semconfianca.liga(srv.url);
   ASSERT_TRUE(ate([&] { return os.conta("falhou") >= 1; }));
   EXPECT_EQ(os.conta("conectado"), 0);
   EXPECT_TRUE(os.msgs.empty());

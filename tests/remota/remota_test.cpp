@@ -13,13 +13,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QTest>
 #include <algorithm>
 #include <memory>
 #include <set>
 
 #include "apoio.h"
+#include "../rede/servidorreal.h"
 #include "../servidor/cliente.h"
 #include "historico.h"
 #include "lista.h"
@@ -37,38 +37,7 @@ namespace {
 
 using strings = std::vector<std::string>;
 
-// zumbar-servidor on a free port of the loopback, with the message rate lifted for the
-// scripted players, which move at machine speed.
-class servidorreal {
- public:
-  servidorreal() {
-    p_.start(QStringLiteral(ZUMBAR_SERVIDOR),
-             {"--porta", "0", "--por-segundo", "10000", "--rajada", "10000"});
-    if (!p_.waitForStarted(5000)) return;
-    QString linha;
-    roteiro::ate(
-        [&] {
-          if (p_.canReadLine()) linha = QString::fromUtf8(p_.readLine()).trimmed();
-          return !linha.isEmpty() || p_.state() == QProcess::NotRunning;
-        },
-        10000);
-    const QString prefixo = "zumbar-servidor: listening on ";
-    if (linha.startsWith(prefixo)) url = QUrl(linha.mid(prefixo.size()) + "/");
-  }
-  ~servidorreal() {
-    p_.kill();
-    p_.waitForFinished();
-  }
-  QUrl url;
-
- private:
-  QProcess p_;
-};
-
-QString normal(const QString& p) {
-  if (p.size() == 3 && p[0] > p[2]) return QString(p[2]) + u'-' + p[0];
-  return p;
-}
+using teste::normal;
 
 QString dapedra(const tpedradomino* t) {
   return normal(QStringLiteral("%1-%2").arg(t->valor1()).arg(t->valor2()));
@@ -147,9 +116,10 @@ class Remota : public ::testing::TestWithParam<edicao> {
   }
 
   void encaminha(teste::cliente& c) {
-    QObject::connect(&c.s, &QWebSocket::textMessageReceived, j.get(), [this](const QString& t) {
-      entrega(QJsonDocument::fromJson(t.toUtf8()).object());
-    });
+    QObject::connect(&c.s, &teste::cliente::ligacao::textMessageReceived, j.get(),
+                     [this](const QString& t) {
+                       entrega(QJsonDocument::fromJson(t.toUtf8()).object());
+                     });
   }
 
   // A message on its way to the window: what it tells the player becomes public.
@@ -396,7 +366,8 @@ class Remota : public ::testing::TestWithParam<edicao> {
   }
 
   apoio::pastaclipes clipes{5};
-  servidorreal srv;
+  // The message rate lifted for the scripted players, which move at machine speed.
+  teste::servidor srv{{"--por-segundo", "10000", "--rajada", "10000"}};
   std::vector<std::unique_ptr<teste::cliente>> ligacoes;
   teste::cliente* criador = nullptr;
   teste::cliente* eu = nullptr;

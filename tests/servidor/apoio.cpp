@@ -56,9 +56,4 @@ QStringList pedrasem(const QByteArray& texto) {
   return v;
 }
 
-QString normal(const QString& p) {
-  if (p.size() == 3 && p[0] > p[2]) return QString(p[2]) + u'-' + p[0];
-  return p;
-}
-
 }  // namespace teste

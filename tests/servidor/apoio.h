@@ -30,6 +30,5 @@ struct sala {
 
 // The tiles a text mentions, as "a-b" with the smaller value first.
 QStringList pedrasem(const QByteArray& texto);
-QString normal(const QString& pedra);
 
 }  // namespace teste

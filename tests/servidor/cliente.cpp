@@ -39,7 +39,7 @@ bool mesma(const QString& a, const QString& b) {
 }  // namespace
 
 cliente::cliente(QObject* parent) : QObject(parent) {
-  connect(&s, &QWebSocket::textMessageReceived, this, &cliente::chegou);
+  connect(&s, &ligacao::textMessageReceived, this, &cliente::chegou);
 }
 
 cliente::~cliente() { s.abort(); }
@@ -47,7 +47,7 @@ cliente::~cliente() { s.abort(); }
 bool cliente::liga(const QUrl& url, std::optional<QSslConfiguration> tls, int ms) {
   if (tls) s.setSslConfiguration(*tls);
   bool falhou = false;
-  const auto c = connect(&s, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [&falhou] { falhou = true; });
+  const auto c = connect(&s, qOverload<QAbstractSocket::SocketError>(&ligacao::error), this, [&falhou] { falhou = true; });
   s.open(url);
   ate([&] { return falhou || s.state() == QAbstractSocket::ConnectedState; }, ms);
   disconnect(c);
@@ -174,6 +174,11 @@ void cliente::jogaum() {
     }
   }
   manda({{"tipo", "passa"}, {"lance", static_cast<double>(lance)}});
+}
+
+QString normal(const QString& p) {
+  if (p.size() == 3 && p[0] > p[2]) return QString(p[2]) + u'-' + p[0];
+  return p;
 }
 
 }  // namespace teste

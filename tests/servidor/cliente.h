@@ -1,6 +1,8 @@
 #pragma once
-// A client of the game server for tests: a real QWebSocket on the loopback that keeps every
-// message it receives, and, as a scripted person, can play its seat by itself.
+// A client of the game server for tests: a real WebSocket on the loopback that keeps every
+// message it receives, and, as a scripted person, can play its seat by itself. Qt's WebSocket
+// where the game's client has it; our own transport where the game's client goes over that
+// (the Windows edition, which has no Qt WebSockets).
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -13,12 +15,15 @@
 #include <QStringList>
 #include <QTimer>
 #include <QUrl>
-#include <QWebSocket>
 
 #include <optional>
 #include <vector>
 
-#include "servidor.h"
+#ifdef ZUMBAR_SOQUETE_PROPRIO
+#include "soquete.h"
+#else
+#include <QWebSocket>
+#endif
 
 namespace teste {
 
@@ -42,6 +47,12 @@ bool ate(F pronto, int ms = 10000) {
 class cliente : public QObject {
   Q_OBJECT
  public:
+#ifdef ZUMBAR_SOQUETE_PROPRIO
+  using ligacao = rede::soquete;
+#else
+  using ligacao = QWebSocket;
+#endif
+
   explicit cliente(QObject* parent = nullptr);
   ~cliente() override;
 
@@ -79,12 +90,15 @@ class cliente : public QObject {
   QString codigo, bilhete;
   bool acabou = false;
   int erros = 0;
-  QWebSocket s;
+  ligacao s;
 
  private:
   void chegou(const QString& t);
   void talvezjogue();
   size_t cursor_ = 0;
 };
+
+// A tile as "a-b" with the smaller value first.
+QString normal(const QString& pedra);
 
 }  // namespace teste
