@@ -13,6 +13,7 @@
 
 #ifdef Q_OS_WIN
 #include <windows.h>
+#include <wincrypt.h>
 #endif
 
 #include "apoio.h"
@@ -362,11 +363,43 @@ const char* wine() {
 #endif
 }
 
-// Over wss:// with a certificate the client is told to trust.
+#ifdef Q_OS_WIN
+// The certificate among the roots this user's system trusts while the object lives, as a real
+// authority is. Under wine only: Windows would ask the user first. Wine's chain engine, once
+// made, does not see roots added later, but each case runs in a process of its own.
+class confiavel {
+ public:
+  explicit confiavel(const QSslCertificate& c) : der_(c.toDer()) {
+    loja_ = CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_CURRENT_USER, L"Root");
+    if (!loja_) return;
+    CertAddEncodedCertificateToStore(loja_, X509_ASN_ENCODING,
+                                     reinterpret_cast<const BYTE*>(der_.constData()),
+                                     DWORD(der_.size()), CERT_STORE_ADD_REPLACE_EXISTING, &ctx_);
+    // Written through at once, so that the chain engine's own handle on the store sees it.
+    CertControlStore(loja_, 0, CERT_STORE_CTRL_COMMIT, nullptr);
+  }
+  ~confiavel() {
+    if (ctx_) CertDeleteCertificateFromStore(ctx_);
+    if (loja_) {
+      CertControlStore(loja_, 0, CERT_STORE_CTRL_COMMIT, nullptr);
+      CertCloseStore(loja_, 0);
+    }
+  }
+  bool ok() const { return ctx_ != nullptr; }
+  confiavel(const confiavel&) = delete;
+  confiavel& operator=(const confiavel&) = delete;
+
+ private:
+  QByteArray der_;
+  HCERTSTORE loja_ = nullptr;
+  PCCERT_CONTEXT ctx_ = nullptr;
+};
+#endif
+
+// Over wss:// with a certificate the client is told to trust. Under wine, whose schannel takes
+// no authority from the program (it loads it with PFXImportCertStore, which in wine 8 imports no
+// file without a private key), with one the system trusts, as the game itself does.
 TEST(Cliente, SpeaksWssWithACertificateItTrusts) {
-  // Schannel takes the authority it is given through PFXImportCertStore, which in wine 8
-  // imports no file without a private key.
-  if (const char* v = wine()) GTEST_SKIP() << "wine " << v << " trusts no authority a program gives";
   certificado k;
   teste::servidor srv({"--certificado", teste::servidor::caminho(k.crt), "--chave",
                        teste::servidor::caminho(k.key)});
@@ -375,9 +408,20 @@ TEST(Cliente, SpeaksWssWithACertificateItTrusts) {
   ouvinte ov(c);
   QFile f(k.crt);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-  QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-  tls.setCaCertificates(QSslCertificate::fromData(f.readAll()));
-  c.definetls(tls);
+  const QList<QSslCertificate> cadeia = QSslCertificate::fromData(f.readAll());
+  ASSERT_FALSE(cadeia.isEmpty());
+#ifdef Q_OS_WIN
+  std::unique_ptr<confiavel> raiz;
+  if (wine()) {
+    raiz = std::make_unique<confiavel>(cadeia.first());
+    ASSERT_TRUE(raiz->ok());
+  }
+#endif
+  if (!wine()) {
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setCaCertificates(cadeia);
+    c.definetls(tls);
+  }
   c.defineritmo(depressa());
   c.liga(srv.url);
   c.cria("bambu", 2);
@@ -387,6 +431,14 @@ TEST(Cliente, SpeaksWssWithACertificateItTrusts) {
 // One it does not trust is refused, said as a failed attempt, and never reaches the hello.
 TEST(Cliente, RefusesACertificateItDoesNotTrust) {
   certificado k;
+#ifdef Q_OS_WIN
+  // Out of the roots, where a run of the test above that died may have left it.
+  if (wine()) {
+    QFile f(k.crt);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const confiavel esquece(QSslCertificate::fromData(f.readAll()).value(0));
+  }
+#endif
   teste::servidor srv({"--certificado", teste::servidor::caminho(k.crt), "--chave",
                        teste::servidor::caminho(k.key)});
   ASSERT_EQ(srv.url.scheme(), "wss");
