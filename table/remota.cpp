@@ -379,6 +379,8 @@ void tmesaremota::fimrodada(const QJsonObject& m) {
   const QString resultado = m.value(QLatin1String("resultado")).toString();
   const QString linha = m.value(QLatin1String("placar")).toString();
   pontos(m.value(QLatin1String("pontos")));
+  // As at home: the ends the round finished on come before who won it.
+  d.falapontas();
   if (resultado == QLatin1String("anulada")) {
     mplib::falar("anula.wav");
     if (!linha.isEmpty()) d.placar << linha;
