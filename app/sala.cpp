@@ -124,14 +124,14 @@ tsala::tsala(TForm1* f, const std::string& servidor, const std::string& ajustes)
   connect(&c_, &rede::cliente::caiu, this, [this] {
     if (passo_ == passo::jogo) {
       if (f_->frmjogo) f_->frmjogo->recebe(QJsonObject{{"tipo", "caiu"}});
-    } else if (passo_ == passo::espera) {
+    } else if (passo_ == passo::espera || passo_ == passo::arruma) {
       diz({"rmcaiuv.wav"});
     }
   });
   connect(&c_, &rede::cliente::voltou, this, [this] {
     if (passo_ == passo::jogo) {
       if (f_->frmjogo) f_->frmjogo->recebe(QJsonObject{{"tipo", "voltou"}});
-    } else if (passo_ == passo::espera) {
+    } else if (passo_ == passo::espera || passo_ == passo::arruma) {
       diz({"rmvoltou.wav"});
     }
   });
@@ -279,6 +279,13 @@ void tsala::escolhe() {
       break;
     case conta: {
       const int n = i->data(papelvalor).toInt();
+      const bool duplas = lugares_.value("duplas").toBool();
+      const int agora = duplas ? emduplas : lugares_.value("jogadores").toInt(jogadores_);
+      // The count the table has already: nothing to ask the server, as Esc.
+      if (n == agora) {
+        voltadaconta();
+        break;
+      }
       c_.arruma(n == emduplas ? 4 : n, n == emduplas);
       break;
     }
@@ -302,11 +309,7 @@ bool tsala::teclalista(QKeyEvent* k) {
       larga();
       f_->reinicia();
     } else if (passo_ == passo::arruma) {
-      // Nothing changed: back on the count's row, said again.
-      espera(false);
-      selecionaacao(jogadores);
-      if (QListWidgetItem* i = lstmesa->currentItem(); i && !mplib::leitorativo())
-        diz(devolta(i->data(papelclipes).toStringList()), true);
+      voltadaconta();
     }
     return true;
   }
@@ -686,6 +689,14 @@ void tsala::perguntaarruma() {
   pergunta(QStringLiteral("Quantos jogadores?"),
            {"inic1.wav", devolta(lstmesa->item(linhaatual)->data(papelclipes).toStringList())[0]},
            lstmesa);
+}
+
+// Out of the count question with nothing changed: back on the count's row, said again.
+void tsala::voltadaconta() {
+  espera(false);
+  selecionaacao(jogadores);
+  if (QListWidgetItem* i = lstmesa->currentItem(); i && !mplib::leitorativo())
+    diz(devolta(i->data(papelclipes).toStringList()), true);
 }
 
 void tsala::selecionaacao(int a) {

@@ -63,6 +63,7 @@ class tsala : public QObject {
   void preencheespera();
   void perguntaarruma();
   void selecionaacao(int a);
+  void voltadaconta();
   std::vector<std::string> mudancas(const QJsonObject& antes, const QJsonObject& agora) const;
   std::vector<std::string> clipesjogadores(int jogadores, bool duplas) const;
   void partida(const QJsonObject& m);

@@ -690,6 +690,18 @@ TEST_F(Sala, QuemCriouMudaONumeroDeJogadores) {
   EXPECT_EQ(roteiro::ouvidos(), (strings{"rmnjogad.wav", "4n.wav", "rmjogado.wav"}));
   EXPECT_EQ(itens(f->sala()->lstmesa), antes);
   EXPECT_EQ(f->sala()->lstmesa->currentRow(), 6);
+  // Enter on the count the table has: as Esc, and nothing goes to the server.
+  const size_t lugaresantes = nevoa.todas("lugares").size();
+  tecla(Qt::Key_Return);
+  calado();
+  mplib::limpadiario();
+  tecla(Qt::Key_Return);
+  calado();
+  EXPECT_EQ(f->label1->text(), "Mesa " + cod);
+  EXPECT_EQ(roteiro::ouvidos(), (strings{"rmnjogad.wav", "4n.wav", "rmjogado.wav"}));
+  EXPECT_EQ(f->sala()->lstmesa->currentRow(), 6);
+  QTest::qWait(200);
+  EXPECT_EQ(nevoa.todas("lugares").size(), lugaresantes);
 
   // Three: quati, beyond it, moves down to seat 3; everyone hears the table it is now.
   tecla(Qt::Key_Return);
