@@ -440,7 +440,7 @@ void tsala::lugares(const QJsonObject& m) {
       c.push_back("rmvcria.wav");
   }
   diz(c);
-  preencheespera();
+  preencheespera(meu);
 }
 
 // What changed at the table between two `lugares`, as said to this seat: the number of
@@ -571,13 +571,15 @@ void tsala::espera(bool novamente) {
   lstmesa->setAccessibleName(QStringLiteral("lugares"));
 }
 
-void tsala::preencheespera() {
+void tsala::preencheespera(int meuantes) {
   if (passo_ != passo::espera) return;
-  // The focus stays on the same row (the same seat, the count) even when rows come or go.
+  // The focus stays on the same row (the same seat, the count) even when rows come or go, and
+  // on the player's own seat when the player was moved.
   const int antes = lstmesa->currentRow();
   const QListWidgetItem* atual = lstmesa->currentItem();
   const int acaoantes = atual ? atual->data(papelacao).toInt() : 0;
-  const int valorantes = atual ? atual->data(papelvalor).toInt() : 0;
+  int valorantes = atual ? atual->data(papelvalor).toInt() : 0;
+  if (acaoantes == lugar && meuantes != 0 && valorantes == meuantes) valorantes = c_.assento();
   QSignalBlocker b(lstmesa);
   lstmesa->clear();
   const QString cod = c_.codigo();

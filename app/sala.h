@@ -60,7 +60,8 @@ class tsala : public QObject {
   void lugares(const QJsonObject& m);
   void erro(const QJsonObject& m);
   void espera(bool novamente);
-  void preencheespera();
+  // meuantes: this seat before the change, so the focus can follow the player to a new one.
+  void preencheespera(int meuantes = 0);
   void perguntaarruma();
   void selecionaacao(int a);
   void voltadaconta();

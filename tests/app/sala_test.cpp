@@ -615,6 +615,24 @@ TEST_F(Sala, EmDuplasEscolheOLugarDoParceiro) {
   EXPECT_EQ(f->sala()->cliente().assento(), 3);
   EXPECT_EQ(roteiro::ouvidos().front(), "rmvoce.wav");
 
+  // The creator makes it a table for two: the player, beyond it, is moved down to seat 2, hears
+  // it, and the focus follows to the player's own row. Back to pairs, the player moves again.
+  mplib::limpadiario();
+  dono.manda({{"tipo", "arruma"}, {"jogadores", 2}});
+  ASSERT_TRUE(roteiro::ate([&] { return itens(f->sala()->lstmesa).size() == 4; }));
+  calado();
+  EXPECT_EQ(roteiro::ouvidos(),
+            (strings{"rmmesade.wav", "2n.wav", "rmjogado.wav", "rmvoce.wav", "rmnolug.wav",
+                     "2n.wav"}));
+  EXPECT_EQ(f->sala()->cliente().assento(), 2);
+  EXPECT_EQ(f->sala()->lstmesa->currentItem()->text().toStdString(), "lugar 2: dardo (você)");
+  dono.manda({{"tipo", "arruma"}, {"jogadores", 4}, {"duplas", true}});
+  ASSERT_TRUE(roteiro::ate([&] { return itens(f->sala()->lstmesa).size() == 6; }));
+  calado();
+  tecla(Qt::Key_Down);
+  tecla(Qt::Key_Return);
+  ASSERT_TRUE(roteiro::ate([&] { return f->sala()->cliente().assento() == 3; }));
+
   // The match: the partner sits opposite, the seat is played from seat 3.
   QTimer fecha;
   QObject::connect(&fecha, &QTimer::timeout, [&] {
