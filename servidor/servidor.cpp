@@ -30,6 +30,7 @@ struct servidor::conexao {
   int tentativas = 0;
   bool fechando = false;
   bool porescrever = false;
+  QByteArray saida;  // frames for the direct write at the next descarrega
 };
 
 namespace {
@@ -305,17 +306,19 @@ void servidor::largamesa(conexao* c) {
 void servidor::envia(quint64 id, const QString& mensagem) {
   conexao* c = conexoes_.value(id);
   if (!c || c->fechando) return;
-  switch (direto(c, mensagem)) {
-    case escrita::toda: return;
-    case escrita::parte: break;
-    case escrita::nada:
-      c->s->sendTextMessage(mensagem);
-      porescrever(c);
-      break;
+  if (direto(c, mensagem)) {
+    c->saida.append(quadro(mensagem));
+  } else {
+    despeja(c);
+    c->s->sendTextMessage(mensagem);
+  }
+  if (!c->porescrever) {
+    c->porescrever = true;
+    porescrever_.push_back(c->id);
   }
   // A client that does not read would make the server hold its messages without end: it is
   // dropped, and its seat is played by the computer until it comes back.
-  if (c->s->bytesToWrite() > l_.pendente) {
+  if (c->s->bytesToWrite() + c->saida.size() > l_.pendente) {
     c->fechando = true;
     const quint64 cid = c->id;
     QMetaObject::invokeMethod(
@@ -327,62 +330,70 @@ void servidor::envia(quint64 id, const QString& mensagem) {
   }
 }
 
-void servidor::porescrever(conexao* c) {
-  if (!c->porescrever) {
-    c->porescrever = true;
-    porescrever_.push_back(c->id);
-  }
+// Whether a message may wait as its frame for descarrega to write straight to the kernel. Not
+// with TLS, nor on a socket no longer connected, nor when too long for one frame: at most three
+// bytes of UTF-8 a UTF-16 unit keeps it under 64 KiB, a frame with a 16-bit length.
+bool servidor::direto(const conexao* c, const QString& mensagem) const {
+  const QTcpSocket* t = c->tcp.data();
+  return t && !mensagem.isEmpty() && mensagem.size() <= 16 * 1024 &&
+         t->state() == QAbstractSocket::ConnectedState &&
+         c->s->state() == QAbstractSocket::ConnectedState;
 }
 
-// A message written as its frame straight to the kernel when nothing waits in the socket's own
-// queue ahead of it: one call, where going through QWebSocket and the socket's buffer cost about
-// as much again in copies, signals and notifier changes as the send itself. The bytes are the
-// ones QWebSocket would write: one unmasked final text frame. What the kernel does not take goes
-// to the socket's queue, which writes it as usual. Nothing is written when the message must go
-// through QWebSocket: TLS, a socket not connected, one with a backlog, a message too long for one
-// frame.
-servidor::escrita servidor::direto(conexao* c, const QString& mensagem) {
-  QTcpSocket* t = c->tcp.data();
-  // At most three bytes of UTF-8 a UTF-16 unit: under 64 KiB, a frame with a 16-bit length.
-  if (!t || mensagem.isEmpty() || mensagem.size() > 16 * 1024 ||
-      t->state() != QAbstractSocket::ConnectedState || t->bytesToWrite() > 0 ||
-      c->s->state() != QAbstractSocket::ConnectedState)
-    return escrita::nada;
-  // A table's message goes to each of its seats as the same string: framed once.
-  if (!mensagem.isSharedWith(ultima_)) {
-    const QByteArray texto = mensagem.toUtf8();
-    const qsizetype n = texto.size();
-    quadro_.resize(0);  // keeps its room for the next one
-    quadro_.reserve(n + 4);
-    quadro_.append(char(0x81));  // final frame, text
-    if (n < 126) {
-      quadro_.append(char(n));
-    } else {
-      quadro_.append(char(126));
-      quadro_.append(char((n >> 8) & 0xff));
-      quadro_.append(char(n & 0xff));
-    }
-    quadro_.append(texto);
-    ultima_ = mensagem;
+// The bytes QWebSocket would write for the message: one unmasked final text frame. A table's
+// message goes to each of its seats as the same string, so it is framed once for all of them.
+const QByteArray& servidor::quadro(const QString& mensagem) {
+  if (mensagem.isSharedWith(ultima_) && !quadro_.isEmpty()) return quadro_;
+  const QByteArray texto = mensagem.toUtf8();
+  const qsizetype n = texto.size();
+  quadro_.clear();
+  quadro_.reserve(n + 4);
+  quadro_.append(char(0x81));
+  if (n < 126) {
+    quadro_.append(char(n));
+  } else {
+    quadro_.append(char(126));
+    quadro_.append(char((n >> 8) & 0xff));
+    quadro_.append(char(n & 0xff));
   }
-  const ssize_t r = ::send(static_cast<int>(t->socketDescriptor()), quadro_.constData(),
-                           static_cast<size_t>(quadro_.size()), MSG_DONTWAIT | MSG_NOSIGNAL);
-  if (r == quadro_.size()) return escrita::toda;
-  // A full kernel queue, or an error the socket will meet and report on its own next write.
-  t->write(r > 0 ? quadro_.mid(r) : quadro_);
-  porescrever(c);
-  return escrita::parte;
+  quadro_.append(texto);
+  ultima_ = mensagem;
+  return quadro_;
+}
+
+// The frames waiting for the direct write go to the socket's own queue, so that what follows
+// through QWebSocket (a message too long, the closing frame) goes out after them.
+void servidor::despeja(conexao* c) {
+  if (c->saida.isEmpty()) return;
+  if (QTcpSocket* t = c->tcp.data()) t->write(c->saida);
+  c->saida.clear();
 }
 
 // Writes what each connection was given while one request (or drop, or check) was handled, in
 // one call a connection: a move reaches its players while the server goes on with the other
 // tables, instead of at the loop's next pass, and a round's end with the next deal goes out
-// together.
+// together. The frames go straight to the kernel when nothing waits in the socket's own queue
+// ahead of them: going through QWebSocket and the socket's buffer cost about as much again in
+// copies, signals and notifier changes as the send itself. What the kernel does not take goes to
+// the socket's queue, which writes it as usual.
 void servidor::descarrega() {
   for (quint64 id : porescrever_) {
     conexao* c = conexoes_.value(id);
     if (!c) continue;
     c->porescrever = false;
+    QTcpSocket* t = c->tcp.data();
+    if (!c->saida.isEmpty() && t && !c->fechando && t->bytesToWrite() == 0 &&
+        t->state() == QAbstractSocket::ConnectedState) {
+      const ssize_t r = ::send(static_cast<int>(t->socketDescriptor()), c->saida.constData(),
+                               static_cast<size_t>(c->saida.size()), MSG_DONTWAIT | MSG_NOSIGNAL);
+      if (r == c->saida.size()) {
+        c->saida.clear();
+        continue;
+      }
+      // A full kernel queue, or an error the socket will meet and report on its own next write.
+      if (r > 0) c->saida.remove(0, r);
+    }
+    despeja(c);
     if (!c->fechando) c->s->flush();
   }
   porescrever_.clear();
@@ -400,6 +411,7 @@ void servidor::recusa(conexao* c, const protocolo::erro& e, const QString& pedid
 void servidor::fecha(conexao* c, int codigo, const QString& motivo) {
   if (c->fechando) return;
   c->fechando = true;
+  despeja(c);
   // A peer that never answers the closing handshake is cut off.
   QTimer::singleShot(2000, c->s, &QWebSocket::abort);
   c->s->close(static_cast<QWebSocketProtocol::CloseCode>(codigo), motivo);

@@ -72,9 +72,9 @@ class servidor : public QObject {
   void binario(conexao* c);
   void atende(conexao* c, const protocolo::pedido& p);
   void envia(quint64 id, const QString& mensagem);
-  enum class escrita { toda, parte, nada };  // what direto gave the kernel
-  escrita direto(conexao* c, const QString& mensagem);
-  void porescrever(conexao* c);
+  bool direto(const conexao* c, const QString& mensagem) const;
+  const QByteArray& quadro(const QString& mensagem);
+  void despeja(conexao* c);
   void descarrega();
   void manda(conexao* c, const QJsonObject& o);
   void recusa(conexao* c, const protocolo::erro& e, const QString& pedido,
