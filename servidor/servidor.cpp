@@ -365,7 +365,8 @@ const QByteArray& servidor::quadro(const QString& mensagem) {
 // through QWebSocket (a message too long, the closing frame) goes out after them.
 void servidor::despeja(conexao* c) {
   if (c->saida.isEmpty()) return;
-  if (QTcpSocket* t = c->tcp.data()) t->write(c->saida);
+  // A socket already closed has nowhere to send them.
+  if (QTcpSocket* t = c->tcp.data(); t && t->isWritable()) t->write(c->saida);
   c->saida.clear();
 }
 
@@ -373,9 +374,9 @@ void servidor::despeja(conexao* c) {
 // one call a connection: a move reaches its players while the server goes on with the other
 // tables, instead of at the loop's next pass, and a round's end with the next deal goes out
 // together. The frames go straight to the kernel when nothing waits in the socket's own queue
-// ahead of them: going through QWebSocket and the socket's buffer cost about as much again in
-// copies, signals and notifier changes as the send itself. What the kernel does not take goes to
-// the socket's queue, which writes it as usual.
+// ahead of them: going through QWebSocket and the socket's buffer added copies, signals and
+// notifier changes to every message. What the kernel does not take goes to the socket's queue,
+// which writes it as usual.
 void servidor::descarrega() {
   for (quint64 id : porescrever_) {
     conexao* c = conexoes_.value(id);
