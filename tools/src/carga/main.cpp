@@ -5,6 +5,7 @@
 // and the players' CPU and the machine's load. The players run on every core but the server's.
 //
 // Usage: carga [--mesas N] [--segundos S] [--fios K] [--nucleo C] [--pausa MS] [--servidor PATH]
+//        carga --so-envios [--acordados] ...: the bare sends alone (envios.cpp).
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
