@@ -151,13 +151,15 @@ void mesa::mandaestado(int a, std::optional<qint64> id) {
   manda(a, o);
 }
 
-void mesa::mandasentado(int a) {
+void mesa::mandasentado(int a, std::optional<qint64> id) {
   const lugar& l = assento(a);
-  manda(a, {{"tipo", "sentado"},
-            {"codigo", codigo_},
-            {"assento", a},
-            {"bilhete", l.bilhete},
-            {"criador", criador_ == a}});
+  QJsonObject o{{"tipo", "sentado"},
+                {"codigo", codigo_},
+                {"assento", a},
+                {"bilhete", l.bilhete},
+                {"criador", criador_ == a}};
+  if (id) o.insert(QLatin1String("id"), static_cast<double>(*id));
+  manda(a, o);
 }
 
 // A seat another person may take: nobody's, a computer's of the last match, or one left for
@@ -167,7 +169,8 @@ bool mesa::livre(int a) const {
   return l.q != quem::pessoa || l.saiu;
 }
 
-mesa::sentou mesa::senta(const QString& nome, int pedido, quint64 conexao) {
+mesa::sentou mesa::senta(const QString& nome, int pedido, quint64 conexao,
+                         std::optional<qint64> id) {
   if (partida_ && !partida_->partidaacabou())
     return {0, falha("comecou", "the match has started; only its players can come back")};
   for (const lugar& l : lugares_)
@@ -186,12 +189,13 @@ mesa::sentou mesa::senta(const QString& nome, int pedido, quint64 conexao) {
   lugar& l = lugares_[static_cast<size_t>(a - 1)];
   l = lugar{quem::pessoa, nome, novobilhete(), conexao, false};
   if (!criador_) criador_ = a;
-  mandasentado(a);
+  mandasentado(a, id);
   mandalugares();
   return {a, {}};
 }
 
-mesa::sentou mesa::volta(const QString& bilhete, quint64 conexao, quint64* antiga) {
+mesa::sentou mesa::volta(const QString& bilhete, quint64 conexao, quint64* antiga,
+                         std::optional<qint64> id) {
   int achado = 0;
   for (int a = 1; a <= 4; ++a) {
     const lugar& l = assento(a);
@@ -202,7 +206,7 @@ mesa::sentou mesa::volta(const QString& bilhete, quint64 conexao, quint64* antig
   lugar& l = lugares_[static_cast<size_t>(achado - 1)];
   *antiga = l.conexao;
   l.conexao = conexao;
-  mandasentado(achado);
+  mandasentado(achado, id);
   mandaestado(achado, std::nullopt);
   mandalugares();
   return {achado, {}};
@@ -402,7 +406,7 @@ void mesa::muda(int a, const protocolo::pedido& p) {
   if (p.assento == a) return recusa(a, falha("lotada", "you sit in that seat already"), p);
   if (!livre(p.assento)) return recusa(a, falha("lotada", "that seat is not free"), p);
   trocalugar(a, p.assento);
-  mandasentado(p.assento);
+  mandasentado(p.assento, p.id);
   mandalugares();
 }
 

@@ -40,8 +40,11 @@ class mesa {
     int assento = 0;
     protocolo::erro e;
   };
-  sentou senta(const QString& nome, int assento, quint64 conexao);
-  sentou volta(const QString& bilhete, quint64 conexao, quint64* antiga);
+  // id is the request's, copied into the `sentado` that answers it.
+  sentou senta(const QString& nome, int assento, quint64 conexao,
+               std::optional<qint64> id = std::nullopt);
+  sentou volta(const QString& bilhete, quint64 conexao, quint64* antiga,
+               std::optional<qint64> id = std::nullopt);
 
   // A request of the person at assento; the answer (or an error) goes out through envia.
   void pede(int assento, const protocolo::pedido& p);
@@ -70,7 +73,7 @@ class mesa {
   void sai(int assento, const protocolo::pedido& p);
   void muda(int assento, const protocolo::pedido& p);
   void trocalugar(int de, int para);
-  void mandasentado(int assento);
+  void mandasentado(int assento, std::optional<qint64> id = std::nullopt);
   bool livre(int assento) const;
 
   void novarodada();

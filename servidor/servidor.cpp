@@ -235,7 +235,7 @@ void servidor::atende(conexao* c, const protocolo::pedido& p) {
       mesa* mp = m.get();
       mesas_.emplace(codigo, std::move(m));
       c->mesa = codigo;
-      c->assento = mp->senta(p.nome, 0, c->id).assento;
+      c->assento = mp->senta(p.nome, 0, c->id, p.id).assento;
       return;
     }
     mesa* m = achamesa(p.codigo);
@@ -248,7 +248,7 @@ void servidor::atende(conexao* c, const protocolo::pedido& p) {
     if (p.t == tipo::entra) {
       // Seated before the answer goes out, so the answer reaches this connection.
       c->mesa = p.codigo;
-      const mesa::sentou s = m->senta(p.nome, p.assento, c->id);
+      const mesa::sentou s = m->senta(p.nome, p.assento, c->id, p.id);
       if (!s.assento) {
         c->mesa.clear();
         return recusa(c, s.e, t, p.id);
@@ -259,7 +259,7 @@ void servidor::atende(conexao* c, const protocolo::pedido& p) {
     }
     quint64 antiga = 0;
     c->mesa = p.codigo;
-    const mesa::sentou s = m->volta(p.bilhete, c->id, &antiga);
+    const mesa::sentou s = m->volta(p.bilhete, c->id, &antiga, p.id);
     if (!s.assento) {
       c->mesa.clear();
       recusa(c, s.e, t, p.id);
