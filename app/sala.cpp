@@ -598,15 +598,21 @@ void tsala::preencheespera(int meuantes) {
     if (n == c_.assento()) t += QString::fromUtf8(" (você)");
     if (quem == "computador") t += QStringLiteral(" (computador)");
     if (quem == "pessoa" && !a.value("ligado").toBool()) t += QString::fromUtf8(" (sem conexão)");
+    // In pairs the partner, shown short to fit the row; a screen reader gets the words said.
+    QString parceironome;
     if (lugares_.value("duplas").toBool()) {
       const int p = parceiro(n);
       const QJsonObject b = doassento(lugares_, p);
       if (p == c_.assento())
-        t += QString::fromUtf8(" (em dupla com você)");
-      else if (b.value("quem").toString() != "livre" && !b.value("nome").toString().isEmpty())
-        t += QStringLiteral(" (em dupla com %1)").arg(b.value("nome").toString());
+        parceironome = QString::fromUtf8("você");
+      else if (b.value("quem").toString() != "livre")
+        parceironome = b.value("nome").toString();
     }
-    QListWidgetItem* i = linha(lstmesa, t, clipeslugar(a), lugar, n);
+    QListWidgetItem* i =
+        linha(lstmesa, parceironome.isEmpty() ? t : t + QStringLiteral(" (com %1)").arg(parceironome),
+              clipeslugar(a), lugar, n);
+    if (!parceironome.isEmpty())
+      i->setData(Qt::AccessibleTextRole, t + QStringLiteral(" (em dupla com %1)").arg(parceironome));
     const bool livre = quem == "livre" || (quem == "computador" &&
                                            lugares_.value("fase").toString() != "jogo");
     if (livre && c_.revisao() >= 2)

@@ -568,14 +568,14 @@ TEST_F(Sala, EmDuplasEscolheOLugarDoParceiro) {
   mplib::limpadiario();
   dono.manda({{"tipo", "arruma"}, {"jogadores", 4}, {"duplas", true}});
   ASSERT_TRUE(roteiro::ate([&] {
-    return itens(f->sala()->lstmesa)[3] == "lugar 3: livre (em dupla com bambu)";
+    return itens(f->sala()->lstmesa)[3] == "lugar 3: livre (com bambu)";
   })) << roteiro::junta(itens(f->sala()->lstmesa));
   calado();
   EXPECT_EQ(roteiro::ouvidos(), (strings{"rmmesade.wav", "duplas.wav"}));
   EXPECT_EQ(itens(f->sala()->lstmesa),
             (strings{"código da mesa: " + dono.codigo.toStdString(), "lugar 1: bambu",
-                     "lugar 2: dardo (você)", "lugar 3: livre (em dupla com bambu)",
-                     "lugar 4: livre (em dupla com você)", "sair da mesa"}));
+                     "lugar 2: dardo (você)", "lugar 3: livre (com bambu)",
+                     "lugar 4: livre (com você)", "sair da mesa"}));
 
   // Down to seat 3, heard with its partner; Enter sits the player there.
   mplib::limpadiario();
@@ -586,17 +586,20 @@ TEST_F(Sala, EmDuplasEscolheOLugarDoParceiro) {
   EXPECT_TRUE(roteiro::emordem(roteiro::ouvidos(), {"rmlugar.wav", "3n.wav", "rmlivre.wav",
                                                     "rmdupcom.wav", "bambu.wav"}))
       << roteiro::junta(roteiro::ouvidos());
+  // Shown short to fit the row; a screen reader reads the words the game says.
+  EXPECT_EQ(f->sala()->lstmesa->currentItem()->data(Qt::AccessibleTextRole).toString(),
+            "lugar 3: livre (em dupla com bambu)");
   EXPECT_EQ(f->sala()->lstmesa->currentItem()->data(Qt::AccessibleDescriptionRole).toString(),
             QString::fromUtf8("Enter senta você neste lugar"));
   mplib::limpadiario();
   tecla(Qt::Key_Return);
   ASSERT_TRUE(roteiro::ate([&] { return f->sala()->cliente().assento() == 3; }));
   ASSERT_TRUE(roteiro::ate([&] {
-    return itens(f->sala()->lstmesa)[3] == "lugar 3: dardo (você) (em dupla com bambu)";
+    return itens(f->sala()->lstmesa)[3] == "lugar 3: dardo (você) (com bambu)";
   })) << roteiro::junta(itens(f->sala()->lstmesa));
   calado();
   EXPECT_EQ(roteiro::ouvidos(), (strings{"rmvoce.wav", "rmnolug.wav", "3n.wav"}));
-  EXPECT_EQ(itens(f->sala()->lstmesa)[1], "lugar 1: bambu (em dupla com você)");
+  EXPECT_EQ(itens(f->sala()->lstmesa)[1], "lugar 1: bambu (com você)");
   EXPECT_EQ(itens(f->sala()->lstmesa)[2], "lugar 2: livre");
   EXPECT_EQ(f->sala()->lstmesa->currentRow(), 3) << "the focus left the seat the player took";
   // The creator saw the move; the ticket kept is the seat's, for a later start.
