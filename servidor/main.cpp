@@ -71,7 +71,8 @@ int main(int argc, char** argv) {
   opcao("chave", "PEM private key of the certificate.", {});
   opcao("mesas", "Most tables at once.", QString::number(l.mesas));
   opcao("conexoes", "Most connections at once.", QString::number(l.conexoes));
-  opcao("por-endereco", "Most connections from one address.", QString::number(l.porendereco));
+  opcao("por-endereco", "Most connections from one address, and most open tables made from it.",
+        QString::number(l.porendereco));
   opcao("mensagem", "Largest message, in bytes.", QString::number(l.mensagem));
   opcao("por-segundo", "Messages a connection may send each second.", QString::number(l.porsegundo));
   opcao("rajada", "Messages a connection may send in a burst.", QString::number(l.rajada));

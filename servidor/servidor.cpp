@@ -227,6 +227,9 @@ void servidor::atende(conexao* c, const protocolo::pedido& p) {
       if (mesas_.size() >= static_cast<size_t>(l_.mesas))
         return recusa(c, {"cheio", QStringLiteral("the server holds all the tables it may")}, t,
                       p.id);
+      if (mesaspor_.value(c->endereco) >= l_.porendereco)
+        return recusa(c, {"cheio", QStringLiteral("this address holds all the tables it may")}, t,
+                      p.id);
       const QString codigo = novocodigo();
       const quint64 semente = fixa_ ? semente_++ : QRandomGenerator::system()->generate64();
       auto m = std::make_unique<mesa>(
@@ -234,6 +237,8 @@ void servidor::atende(conexao* c, const protocolo::pedido& p) {
           [this](quint64 id, const QString& msg) { envia(id, msg); }, semente);
       mesa* mp = m.get();
       mesas_.emplace(codigo, std::move(m));
+      criadapor_.insert(codigo, c->endereco);
+      mesaspor_[c->endereco] += 1;
       c->mesa = codigo;
       c->assento = mp->senta(p.nome, 0, c->id, p.id).assento;
       return;
@@ -457,6 +462,8 @@ void servidor::fechamesa(const QString& codigo) {
     if (c->mesa == codigo) largamesa(c);
   mesas_.erase(codigo);
   semninguem_.remove(codigo);
+  const QString endereco = criadapor_.take(codigo);
+  if (--mesaspor_[endereco] <= 0) mesaspor_.remove(endereco);
   emit mesafechada(codigo);
 }
 

@@ -33,7 +33,7 @@ struct limites {
   int tentativas = 10;               // wrong codes and tickets per connection
   int mesas = 2000;
   int conexoes = 5000;
-  int porendereco = 64;              // connections from one address
+  int porendereco = 64;              // connections from one address, and open tables made there
   qint64 pendente = 256 * 1024;      // bytes queued to a client that does not read
   int ola = 10'000;                  // ms to say hello
   int semmesa = 300'000;             // ms a connection may stay at no table
@@ -96,6 +96,10 @@ class servidor : public QObject {
   std::map<QString, std::unique_ptr<mesa>> mesas_;
   QHash<QString, qint64> semninguem_;  // since when (ms on relogio_) a table has no one connected
   QHash<QString, int> porendereco_;
+  // Who created each open table, and how many each address holds: a client that creates a table,
+  // drops and creates again would otherwise fill the server for everyone in seconds.
+  QHash<QString, QString> criadapor_;
+  QHash<QString, int> mesaspor_;
   std::vector<quint64> porescrever_;  // connections given messages since the last descarrega
   // Plain TCP sockets accepted and not yet through the WebSocket handshake, by peer address and
   // port: the socket under each connection, so its frames can be written to it directly.
