@@ -2,9 +2,13 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QSslCertificate>
 #include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
+#include <QTimer>
 
 #include <sys/resource.h>
 
@@ -45,6 +49,34 @@ void maisarquivos() {
     r.rlim_cur = r.rlim_max;
     setrlimit(RLIMIT_NOFILE, &r);
   }
+}
+
+// A key that is not the certificate's fails every client's handshake while the server says it
+// listens: one handshake with itself over the loopback tells before it starts. Empty when it
+// went through, or when there is no loopback to try it on.
+QString provatls(const QSslConfiguration& c) {
+  QSslServer s;
+  s.setSslConfiguration(c);
+  if (!s.listen(QHostAddress::LocalHost, 0)) return {};
+  QSslSocket cliente;
+  QSslConfiguration k = QSslConfiguration::defaultConfiguration();
+  k.setPeerVerifyMode(QSslSocket::VerifyNone);
+  cliente.setSslConfiguration(k);
+  QEventLoop laco;
+  bool feito = false;
+  QString falha = QStringLiteral("no answer");
+  QObject::connect(&cliente, &QSslSocket::encrypted, &laco, [&] {
+    feito = true;
+    laco.quit();
+  });
+  QObject::connect(&cliente, &QAbstractSocket::errorOccurred, &laco, [&] {
+    falha = cliente.errorString();
+    laco.quit();
+  });
+  QTimer::singleShot(5000, &laco, &QEventLoop::quit);
+  cliente.connectToHostEncrypted(QStringLiteral("127.0.0.1"), s.serverPort());
+  laco.exec();
+  return feito ? QString() : falha;
 }
 
 }  // namespace
@@ -108,6 +140,9 @@ int main(int argc, char** argv) {
     c.setLocalCertificateChain(cadeia);
     c.setPrivateKey(k);
     c.setPeerVerifyMode(QSslSocket::VerifyNone);  // clients are not asked for certificates
+    if (const QString f = provatls(c); !f.isEmpty())
+      sai(QStringLiteral("the key %1 does not go with the certificate %2: a handshake failed (%3)")
+              .arg(chave, certificado, f));
     tls = c;
   }
 
