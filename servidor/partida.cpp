@@ -47,6 +47,10 @@ partida::partida(int jogadores, bool duplas, const QStringList& nomes, quint64 s
                                          regras::partida(jogadores, duplas), {}, {}, false,
                                          {}, {}})) {
   e_->placar.append(QStringLiteral("** Inicio do jogo **"));
+  // The log says who plays with whom from the start, as at a table at home.
+  if (duplas && jogadores == 4 && nomes.size() == 4)
+    e_->placar.append(QStringLiteral("Duplas: %1 e %2 contra %3 e %4.")
+                          .arg(nomes[0], nomes[2], nomes[1], nomes[3]));
 }
 
 partida::~partida() = default;

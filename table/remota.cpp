@@ -196,6 +196,11 @@ void tmesaremota::rodada(const QJsonObject& m) {
     mplib::esperafalando();
     d.placar.clear();
     d.placar << QStringLiteral("** Inicio do jogo **");
+    // The server's log names the pairs in its own seat order; so does this one until its word.
+    if (duplas_ && nomes_.size() == 4)
+      d.placar << QStringLiteral("Duplas: %1 e %2 contra %3 e %4.")
+                      .arg(QString::fromStdString(nomes_[0]), QString::fromStdString(nomes_[2]),
+                           QString::fromStdString(nomes_[1]), QString::fromStdString(nomes_[3]));
     d.fimdepartida = false;
     acabou_ = false;
     d.setpartida(regras::partida(n_, duplas_));

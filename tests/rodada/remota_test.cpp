@@ -204,6 +204,8 @@ class remotaouvida : public ::testing::TestWithParam<std::tuple<edicao, caso>> {
     ouve();
     joga(rodada + 1, s.mensagens.size());
     const frase f = ouve();
+    // The log F4 reads is the server's, line for line, before the match's end sends it whole.
+    EXPECT_EQ(d->placar, s.m->jogo()->placar());
     d.reset();
     return f;
   }

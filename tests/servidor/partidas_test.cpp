@@ -34,7 +34,9 @@ void confere(const std::vector<cliente*>& pessoas, int jogadores) {
   ASSERT_GE(rodadas.size(), 2u);
   EXPECT_EQ(placar.first().toString(), "** Inicio do jogo **");
   EXPECT_TRUE(placar.last().toString().endsWith(" Venceu a partida. **"));
-  EXPECT_EQ(static_cast<size_t>(placar.size()), rodadas.size() + 2);
+  // In pairs the second line says who plays with whom.
+  const bool duplas = pessoas[0]->todas("lugares").back().value("duplas").toBool();
+  EXPECT_EQ(static_cast<size_t>(placar.size()), rodadas.size() + (duplas ? 3 : 2));
   const int v = fim[0].value("vencedor").toInt();
   ASSERT_GE(v, 1);
   ASSERT_LE(v, jogadores);
@@ -356,6 +358,10 @@ TEST_P(Duplas, APairScoresTogetherAndWinsAtFourPoints) {
   const auto fins = a.todas("fim_partida");
   ASSERT_EQ(b.todas("fim_partida"), fins);
   ASSERT_EQ(fins.size(), 1u);
+  // The log says from the start who plays with whom.
+  const QString quem =
+      QStringLiteral("Duplas: %1 e %2 contra %3 e %4.").arg(nome(1), nome(3), nome(2), nome(4));
+  EXPECT_EQ(fins[0].value("placar").toArray().at(1).toString(), quem);
 
   auto pares = [](const QJsonArray& pontos) {
     EXPECT_EQ(pontos.size(), 4);
