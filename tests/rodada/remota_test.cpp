@@ -2,8 +2,8 @@
 // in this process with the player at its seat 1 and computers in the others; the same deal is
 // laid out at a table at home, and the player makes the same moves at both (the first tile of the
 // hand that fits, else a pass) while the computers choose by their names' strategies at both.
-// Then a table at a server plays the server's messages. From the opening to the round's end it
-// must say exactly the clips the table at home said, in the same order.
+// Then a table at a server plays the server's messages. From the opening to the round's end, and
+// the report keys after it, it must say exactly the clips the table at home said, in order.
 
 #include <gtest/gtest.h>
 
@@ -23,6 +23,7 @@
 #include "escolha.h"
 #include "mesa.h"
 #include "mplib.h"
+#include "nomes.h"
 #include "pedradomino.h"
 #include "pedras.h"
 #include "pessdomino.h"
@@ -77,6 +78,15 @@ struct servidordemesa {
     m->pede(1, *p);
   }
 };
+
+// The report keys once the round is over, as the game window answers them: F1 the ends, F5 the
+// tiles in every hand, F6 the points, the digits the tiles played with each value.
+void relatos(tdomino& d) {
+  d.falapontas();
+  d.falapedras();
+  d.falapontos();
+  for (int v = 0; v <= 6; ++v) mplib::falar(nomes::clipcontagem(d.jogador[1]->contajogadas(v)));
+}
 
 // Where two journals part, with what comes before and after.
 std::string ondepartem(const frase& a, const frase& b) {
@@ -177,6 +187,8 @@ class remotaouvida : public ::testing::TestWithParam<std::tuple<edicao, caso>> {
     }
     EXPECT_TRUE(s.acabou) << "the server's round did not end with the one at home";
     const frase f = ouve();
+    relatos(*d);
+    ditos = ouve();
     d.reset();
     return f;
   }
@@ -204,6 +216,8 @@ class remotaouvida : public ::testing::TestWithParam<std::tuple<edicao, caso>> {
     ouve();
     joga(rodada + 1, s.mensagens.size());
     const frase f = ouve();
+    relatos(*d);
+    ditos = ouve();
     // The log F4 reads is the server's, line for line, before the match's end sends it whole.
     EXPECT_EQ(d->placar, s.m->jogo()->placar());
     d.reset();
@@ -212,6 +226,7 @@ class remotaouvida : public ::testing::TestWithParam<std::tuple<edicao, caso>> {
 
   std::unique_ptr<apoio::pastaclipes> clipes;
   std::unique_ptr<tdomino> d;
+  frase ditos;  // the report keys' answers once the round was over
 };
 
 TEST_P(remotaouvida, ARoundSoundsAsItDoesAtHome) {
@@ -233,8 +248,11 @@ TEST_P(remotaouvida, ARoundSoundsAsItDoesAtHome) {
     auto i = std::find(casa.rbegin(), casa.rend(), "namesaha.wav").base() - 1;
     while (i - casa.begin() >= 2 && *(i - 1) == "boo.wav") i = casa.erase(i - 2, i);
   }
+  const frase relatoscasa = ditos;
   const frase longe = noservidor(s);
   EXPECT_EQ(longe, casa) << ondepartem(longe, casa);
+  ASSERT_FALSE(relatoscasa.empty());
+  EXPECT_EQ(ditos, relatoscasa) << ondepartem(ditos, relatoscasa);
 }
 
 INSTANTIATE_TEST_SUITE_P(, remotaouvida,
