@@ -162,6 +162,7 @@ class Remota : public ::testing::TestWithParam<edicao> {
       jogadas.clear();
       for (const QJsonValue& v : m.value("mesa").toArray()) jogadas.push_back(normal(v.toString()));
     }
+    if (tipo == "lance") ++lances;
     if (tipo == "lance" && m.value("acao").toString() == "joga") {
       const QString p = normal(m.value("pedra").toString());
       jogadas.push_back(p);
@@ -300,6 +301,7 @@ class Remota : public ::testing::TestWithParam<edicao> {
       recusou = dito;
       if (!d.suavez) return;
     }
+    const int lancesantes = lances;
     if (rato > 0 && sim) {
       // By the mouse: the tile of the hand, then a tile on the table showing the end it fits.
       const int v = sim->valor1() == d.ponta1 || sim->valor2() == d.ponta1 ? d.ponta1 : d.ponta2;
@@ -320,7 +322,7 @@ class Remota : public ::testing::TestWithParam<edicao> {
           ++cliques;
         }
         ++jogadasfeitas;
-        roteiro::ate([&] { return !d.suavez || !j->isVisible(); });
+        passouavez(lancesantes);
         return;
       }
     }
@@ -335,7 +337,14 @@ class Remota : public ::testing::TestWithParam<edicao> {
       roteiro::tecla(j.get(), Qt::Key_Return);
     }
     ++jogadasfeitas;
-    roteiro::ate([&] { return !d.suavez || !j->isVisible(); });
+    passouavez(lancesantes);
+  }
+
+  // The move was made once a move came back from the server: the player's turn may already be
+  // here again, when the answers all arrived together and the window played them in one go, so
+  // the turn going away need not be seen.
+  void passouavez(int antes) {
+    roteiro::ate([&] { return !j->dom->suavez || !j->isVisible() || lances > antes; });
   }
 
   // The match is over: the window closed itself, everything was said in order, the log is the
@@ -385,6 +394,7 @@ class Remota : public ::testing::TestWithParam<edicao> {
   int pontasescolhidas = 0;
   int rodadasdupla = 0;
   int estados = 0;
+  int lances = 0;  // moves the window was given
   int esperaestados = 0;
   int caidas = 0;  // connection losses played
   bool naoescolhe = false;   // "qual ponta?" is left open
