@@ -108,6 +108,12 @@ int main(int argc, char** argv) {
   opcao("mensagem", "Largest message, in bytes.", QString::number(l.mensagem));
   opcao("por-segundo", "Messages a connection may send each second.", QString::number(l.porsegundo));
   opcao("rajada", "Messages a connection may send in a burst.", QString::number(l.rajada));
+  opcao("codigos-errados",
+        "Wrong table codes and tickets one address may send in the window before it may not "
+        "join for a while.",
+        QString::number(l.errados));
+  opcao("janela-codigos", "Seconds over which wrong codes from one address are counted.",
+        QString::number(l.janela / 1000));
   opcao("ociosa", "Seconds a table may stay with nobody connected.",
         QString::number(l.ociosa / 1000));
   p.process(app);
@@ -120,6 +126,8 @@ int main(int argc, char** argv) {
   l.mensagem = numero(p, QStringLiteral("mensagem"), 256, 60'000);
   l.porsegundo = numero(p, QStringLiteral("por-segundo"), 1, 100'000);
   l.rajada = numero(p, QStringLiteral("rajada"), 1, 100'000);
+  l.errados = numero(p, QStringLiteral("codigos-errados"), 1, 1'000'000);
+  l.janela = numero(p, QStringLiteral("janela-codigos"), 1, 24 * 3600) * 1000;
   l.ociosa = numero(p, QStringLiteral("ociosa"), 1, 7 * 24 * 3600) * 1000;
   const int porta = numero(p, QStringLiteral("porta"), 0, 65535);
   const QHostAddress endereco(p.value(QStringLiteral("endereco")));

@@ -192,6 +192,19 @@ bool servidor::errou(conexao* c) {
   return true;
 }
 
+qint64 servidor::barrado(const QString& endereco) const {
+  const auto i = erradospor_.constFind(endereco);
+  if (i == erradospor_.cend() || i->empty() || static_cast<int>(i->size()) < l_.errados)
+    return 0;
+  return std::max<qint64>(0, i->front() + l_.janela - relogio_.elapsed());
+}
+
+void servidor::adivinhou(const QString& endereco) {
+  std::deque<qint64>& v = erradospor_[endereco];
+  v.push_back(relogio_.elapsed());
+  while (static_cast<int>(v.size()) > l_.errados) v.pop_front();
+}
+
 void servidor::atende(conexao* c, const protocolo::pedido& p) {
   using protocolo::tipo;
   const QString t = protocolo::nome(p.t);
@@ -215,6 +228,8 @@ void servidor::atende(conexao* c, const protocolo::pedido& p) {
                   {"limites", QJsonObject{{"mensagem", static_cast<double>(l_.mensagem)},
                                           {"por_segundo", l_.porsegundo},
                                           {"rajada", l_.rajada},
+                                          {"codigos_errados", l_.errados},
+                                          {"janela_codigos", l_.janela / 1000},
                                           {"ociosa", l_.ociosa / 1000}}}};
     if (p.id) o.insert("id", static_cast<double>(*p.id));
     manda(c, o);
@@ -243,9 +258,17 @@ void servidor::atende(conexao* c, const protocolo::pedido& p) {
       c->assento = mp->senta(p.nome, 0, c->id, p.id).assento;
       return;
     }
+    // Refused before the code is looked at, right or not: an answer would tell the guesser.
+    if (const qint64 espera = barrado(c->endereco))
+      return recusa(c,
+                    {"taxa", QStringLiteral("too many wrong codes from this address; try again "
+                                            "in %1 s")
+                                 .arg((espera + 999) / 1000)},
+                    t, p.id);
     mesa* m = achamesa(p.codigo);
     if (!m) {
       recusa(c, {"mesa", QStringLiteral("no table has that code")}, t, p.id);
+      adivinhou(c->endereco);
       if (++c->tentativas >= l_.tentativas)
         fecha(c, politica, QStringLiteral("too many wrong codes"));
       return;
@@ -268,6 +291,7 @@ void servidor::atende(conexao* c, const protocolo::pedido& p) {
     if (!s.assento) {
       c->mesa.clear();
       recusa(c, s.e, t, p.id);
+      adivinhou(c->endereco);
       if (++c->tentativas >= l_.tentativas)
         fecha(c, politica, QStringLiteral("too many wrong tickets"));
       return;
@@ -454,6 +478,8 @@ void servidor::varre() {
     else if (agora - *desde >= l_.ociosa) fechar.append(codigo);
   }
   for (const QString& codigo : fechar) fechamesa(codigo);
+  for (auto i = erradospor_.begin(); i != erradospor_.end();)
+    i = agora - i->back() >= l_.janela ? erradospor_.erase(i) : std::next(i);
   descarrega();
 }
 

@@ -11,6 +11,7 @@
 #include <QSslConfiguration>
 #include <QTimer>
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <vector>
@@ -31,6 +32,10 @@ struct limites {
   int descartes = 200;               // dropped for rate in a row before the connection closes
   int ruins = 50;                    // bad messages in a row before it closes
   int tentativas = 10;               // wrong codes and tickets per connection
+  // Wrong codes and tickets from one address, over all its connections, within janela ms:
+  // past them it may not join or come back until the oldest leaves the window.
+  int errados = 20;
+  int janela = 60'000;
   int mesas = 2000;
   int conexoes = 5000;
   int porendereco = 64;              // connections from one address, and open tables made there
@@ -83,6 +88,8 @@ class servidor : public QObject {
   void caiu(conexao* c);
   void largamesa(conexao* c);
   bool errou(conexao* c);
+  qint64 barrado(const QString& endereco) const;
+  void adivinhou(const QString& endereco);
   void fechamesa(const QString& codigo);
   mesa* achamesa(const QString& codigo) const;
   QString novocodigo();
@@ -100,6 +107,9 @@ class servidor : public QObject {
   // drops and creates again would otherwise fill the server for everyone in seconds.
   QHash<QString, QString> criadapor_;
   QHash<QString, int> mesaspor_;
+  // When each address last guessed a code or ticket wrong (ms on relogio_), the newest at the
+  // back, at most errados of them: reconnecting would otherwise reset the count of guesses.
+  QHash<QString, std::deque<qint64>> erradospor_;
   std::vector<quint64> porescrever_;  // connections given messages since the last descarrega
   // Plain TCP sockets accepted and not yet through the WebSocket handshake, by peer address and
   // port: the socket under each connection, so its frames can be written to it directly.
