@@ -13,11 +13,13 @@
 
 #ifdef Q_OS_WIN
 #include <windows.h>
-#include <wincrypt.h>
 #endif
 
 #include "apoio.h"
 #include "cliente.h"
+#ifdef Q_OS_WIN
+#include "confiavel.h"
+#endif
 
 namespace {
 
@@ -364,36 +366,7 @@ const char* wine() {
 }
 
 #ifdef Q_OS_WIN
-// The certificate among the roots this user's system trusts while the object lives, as a real
-// authority is. Under wine only: Windows would ask the user first. Wine's chain engine, once
-// made, does not see roots added later, but each case runs in a process of its own.
-class confiavel {
- public:
-  explicit confiavel(const QSslCertificate& c) : der_(c.toDer()) {
-    loja_ = CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_CURRENT_USER, L"Root");
-    if (!loja_) return;
-    CertAddEncodedCertificateToStore(loja_, X509_ASN_ENCODING,
-                                     reinterpret_cast<const BYTE*>(der_.constData()),
-                                     DWORD(der_.size()), CERT_STORE_ADD_REPLACE_EXISTING, &ctx_);
-    // Written through at once, so that the chain engine's own handle on the store sees it.
-    CertControlStore(loja_, 0, CERT_STORE_CTRL_COMMIT, nullptr);
-  }
-  ~confiavel() {
-    if (ctx_) CertDeleteCertificateFromStore(ctx_);
-    if (loja_) {
-      CertControlStore(loja_, 0, CERT_STORE_CTRL_COMMIT, nullptr);
-      CertCloseStore(loja_, 0);
-    }
-  }
-  bool ok() const { return ctx_ != nullptr; }
-  confiavel(const confiavel&) = delete;
-  confiavel& operator=(const confiavel&) = delete;
-
- private:
-  QByteArray der_;
-  HCERTSTORE loja_ = nullptr;
-  PCCERT_CONTEXT ctx_ = nullptr;
-};
+using teste::confiavel;
 #endif
 
 // Over wss:// with a certificate the client is told to trust. Under wine, whose schannel takes
@@ -436,7 +409,7 @@ TEST(Cliente, RefusesACertificateItDoesNotTrust) {
   if (wine()) {
     QFile f(k.crt);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const confiavel esquece(QSslCertificate::fromData(f.readAll()).value(0));
+    confiavel::esquece(QSslCertificate::fromData(f.readAll()).value(0));
   }
 #endif
   teste::servidor srv({"--certificado", teste::servidor::caminho(k.crt), "--chave",
