@@ -5,17 +5,12 @@
 #include <QSignalSpy>
 #include <QTcpSocket>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 
 #include <gtest/gtest.h>
 
 #include "apoio.h"
+#include "cru.h"
 
 namespace {
 
@@ -118,73 +113,8 @@ TEST(Abusos, AFloodIsSlowedThenCutOffWhileTheTableGoesOn) {
   for (const QJsonObject& e : b.todas("erro")) ADD_FAILURE() << QJsonDocument(e).toJson().toStdString();
 }
 
-// A raw connection with a tiny receive buffer that reads what the server sends only when told.
-class surdo {
- public:
-  explicit surdo(quint16 porta) {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    int pequeno = 1024;
-    ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &pequeno, sizeof pequeno);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(porta);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ligado_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    envia("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-          "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
-  }
-  ~surdo() { ::close(fd_); }
-  bool ligado() const { return ligado_; }
-  // Reads the handshake's answer only, so the server takes it as connected.
-  bool aceito() {
-    QByteArray r;
-    return teste::ate([&] {
-      char b[1];
-      while (::recv(fd_, b, 1, MSG_DONTWAIT) == 1) {
-        r += b[0];
-        if (r.endsWith("\r\n\r\n")) return r.startsWith("HTTP/1.1 101");
-      }
-      return false;
-    });
-  }
-  // A masked text frame, as a client must send.
-  void texto(const QByteArray& t) {
-    QByteArray f;
-    f += char(0x81);
-    if (t.size() < 126) {
-      f += char(0x80 | t.size());
-    } else {
-      f += char(0x80 | 126);
-      f += char(t.size() >> 8);
-      f += char(t.size() & 0xff);
-    }
-    const char mascara[4] = {0x11, 0x22, 0x33, 0x44};
-    f.append(mascara, 4);
-    for (qsizetype i = 0; i < t.size(); ++i) f += char(t[i] ^ mascara[i % 4]);
-    envia(f);
-  }
-  // Everything waiting to be read now.
-  QByteArray recebe() {
-    QByteArray r;
-    char b[4096];
-    ssize_t n;
-    while ((n = ::recv(fd_, b, sizeof b, MSG_DONTWAIT)) > 0) r.append(b, n);
-    return r;
-  }
-
- private:
-  void envia(const QByteArray& b) {
-    qsizetype feito = 0;
-    teste::ate([&] {
-      const ssize_t n = ::send(fd_, b.data() + feito, static_cast<size_t>(b.size() - feito),
-                               MSG_DONTWAIT | MSG_NOSIGNAL);
-      if (n > 0) feito += n;
-      return feito == b.size() || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
-    });
-  }
-  int fd_ = -1;
-  bool ligado_ = false;
-};
+// The receive buffer of a raw connection that reads what the server sends only when told.
+constexpr int pequeno = 1024;
 
 TEST(Abusos, AClientThatNeverReadsIsDroppedAndItsSeatPlayedByTheComputer) {
   servidor::limites l;
@@ -195,7 +125,7 @@ TEST(Abusos, AClientThatNeverReadsIsDroppedAndItsSeatPlayedByTheComputer) {
   cliente& a = s.novo();
   a.automatico = true;
   const QString codigo = a.cria("bambu", 2).value("codigo").toString();
-  surdo z(s.srv->porta());
+  teste::cru z(s.srv->porta(), nullptr, pequeno);
   ASSERT_TRUE(z.ligado());
   ASSERT_TRUE(z.aceito());
   z.texto(R"({"tipo":"ola","versao":1})");
@@ -216,29 +146,7 @@ TEST(Abusos, AClientThatNeverReadsIsDroppedAndItsSeatPlayedByTheComputer) {
   EXPECT_FALSE(ultimo.value("assentos").toArray().at(1).toObject().value("ligado").toBool());
 }
 
-// The server's unmasked text frames at the front of a stream, taken off it; a frame not yet
-// whole stays.
-std::vector<QByteArray> quadros(QByteArray& fluxo) {
-  std::vector<QByteArray> v;
-  for (;;) {
-    if (fluxo.size() < 2) return v;
-    const auto b = [&](qsizetype i) { return static_cast<quint8>(fluxo[i]); };
-    EXPECT_EQ(b(0), 0x81) << "not a final text frame";
-    EXPECT_EQ(b(1) & 0x80, 0) << "the server masked a frame";
-    qsizetype cabeca = 2, n = b(1) & 0x7f;
-    if (n == 126) {
-      if (fluxo.size() < 4) return v;
-      cabeca = 4;
-      n = b(2) << 8 | b(3);
-    } else if (n == 127) {
-      ADD_FAILURE() << "a frame of 64 KiB or more";
-      return v;
-    }
-    if (fluxo.size() < cabeca + n) return v;
-    v.push_back(fluxo.mid(cabeca, n));
-    fluxo.remove(0, cabeca + n);
-  }
-}
+using teste::quadros;
 
 // What the kernel could not take at once waits in the server and goes out whole and in order
 // once the client reads again.
@@ -248,7 +156,7 @@ TEST(Abusos, AClientThatReadsLateGetsEveryAnswerWholeAndInOrder) {
   l.porsegundo = 100000;
   l.rajada = 100000;
   sala s(l);
-  surdo z(s.srv->porta());
+  teste::cru z(s.srv->porta(), nullptr, pequeno);
   ASSERT_TRUE(z.ligado());
   ASSERT_TRUE(z.aceito());
   z.texto(R"({"tipo":"ola","versao":1,"id":0})");

@@ -4,17 +4,13 @@
 #include <QElapsedTimer>
 #include <QJsonDocument>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <deque>
 #include <functional>
 
 #include <gtest/gtest.h>
 
 #include "apoio.h"
+#include "cru.h"
 
 namespace {
 
@@ -31,87 +27,36 @@ servidor::limites limites() {
   return l;
 }
 
-// A WebSocket client from a chosen loopback address (Qt's cannot bind one), speaking just
-// enough of the protocol for short text messages.
+// A client from a chosen loopback address, speaking just enough of the protocol.
 class de {
  public:
-  de(const char* origem, quint16 porta) {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    ::inet_pton(AF_INET, origem, &a.sin_addr);
-    ok_ = ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    a.sin_port = htons(porta);
-    ::inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
-    ok_ = ok_ && ::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    envia("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-          "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
-    ok_ = ok_ && teste::ate([&] {
-            le();
-            const qsizetype fim = fluxo_.indexOf("\r\n\r\n");
-            if (fim < 0) return false;
-            const bool aceito = fluxo_.startsWith("HTTP/1.1 101");
-            fluxo_.remove(0, fim + 4);
-            return aceito;
-          });
-  }
-  ~de() { ::close(fd_); }
+  de(const char* origem, quint16 porta) : c_(porta, origem) { ok_ = c_.ligado() && c_.aceito(); }
   bool ok() const { return ok_; }
-
-  void manda(const QJsonObject& o) {
-    const QByteArray t = QJsonDocument(o).toJson(QJsonDocument::Compact);
-    QByteArray f;
-    f += char(0x81);
-    f += char(0x80 | t.size());  // short messages only
-    const char mascara[4] = {0x11, 0x22, 0x33, 0x44};
-    f.append(mascara, 4);
-    for (qsizetype i = 0; i < t.size(); ++i) f += char(t[i] ^ mascara[i % 4]);
-    envia(f);
-  }
+  void manda(const QJsonObject& o) { c_.texto(QJsonDocument(o).toJson(QJsonDocument::Compact)); }
   // The next message of that type; empty on timeout.
   QJsonObject espera(const QString& tipo) {
     QJsonObject achada;
     teste::ate([&] {
-      le();
-      for (;;) {
-        if (fluxo_.size() < 2) return false;
-        const auto b = [&](qsizetype i) { return static_cast<quint8>(fluxo_[i]); };
-        qsizetype cabeca = 2, n = b(1) & 0x7f;
-        if (n == 126) {
-          if (fluxo_.size() < 4) return false;
-          cabeca = 4;
-          n = b(2) << 8 | b(3);
-        }
-        if (fluxo_.size() < cabeca + n) return false;
-        const QJsonObject o = QJsonDocument::fromJson(fluxo_.mid(cabeca, n)).object();
-        fluxo_.remove(0, cabeca + n);
+      fluxo_ += c_.recebe();
+      for (const QByteArray& q : teste::quadros(fluxo_)) chegadas_.push_back(q);
+      while (!chegadas_.empty()) {
+        const QJsonObject o = QJsonDocument::fromJson(chegadas_.front()).object();
+        chegadas_.pop_front();
         if (o.value("tipo").toString() == tipo) {
           achada = o;
           return true;
         }
       }
+      return false;
     });
     return achada;
   }
 
  private:
-  void le() {
-    char b[4096];
-    ssize_t n;
-    while ((n = ::recv(fd_, b, sizeof b, MSG_DONTWAIT)) > 0) fluxo_.append(b, n);
-  }
-  void envia(const QByteArray& b) {
-    qsizetype feito = 0;
-    teste::ate([&] {
-      const ssize_t n = ::send(fd_, b.data() + feito, static_cast<size_t>(b.size() - feito),
-                               MSG_DONTWAIT | MSG_NOSIGNAL);
-      if (n > 0) feito += n;
-      return feito == b.size() || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
-    });
-  }
-  int fd_ = -1;
+  teste::cru c_;
   bool ok_ = false;
   QByteArray fluxo_;
+  std::deque<QByteArray> chegadas_;
 };
 
 // A table of two, its creator's ticket, and a guesser on 127.0.0.1 who has spent every wrong
