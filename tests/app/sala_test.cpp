@@ -130,6 +130,20 @@ class Sala : public ::testing::Test {
     }));
   }
   // Back at the table's question, with no seat kept: its two answers, under the focus.
+  // The creator starts; once the player's hand is dealt and said, the player closes the game
+  // window and the program ends. The window's modal loop runs inside the wait, which cannot end
+  // it: the timer does.
+  bool comecaefecha(teste::cliente& dono) {
+    QTimer fecha;
+    QObject::connect(&fecha, &QTimer::timeout, [&] {
+      if (p->frmjogo->isVisible() && p->frmjogo->dom->jogador[1]->npedras > 0 && mplib::calado())
+        p->frmjogo->close();
+    });
+    fecha.start(50);
+    dono.manda({{"tipo", "comeca"}});
+    return roteiro::ate([&] { return encerrou == 1; }, 30000);
+  }
+
   void napergunta() {
     EXPECT_EQ(itens(f->sala()->lstmesa), (strings{"criar uma mesa", "entrar numa mesa"}));
     EXPECT_TRUE(f->sala()->lstmesa->hasFocus());
@@ -335,15 +349,7 @@ TEST_F(Sala, EntraPeloCodigoComAsRecusasDitas) {
   EXPECT_EQ(f->sala()->lstmesa->currentRow(), 0);
 
   // The creator starts; the game window opens; the player closes it and the program ends.
-  // The window's modal loop runs inside the wait below, which cannot end it: the timer does.
-  QTimer fecha;
-  QObject::connect(&fecha, &QTimer::timeout, [&] {
-    if (p->frmjogo->isVisible() && p->frmjogo->dom->jogador[1]->npedras > 0 && mplib::calado())
-      p->frmjogo->close();
-  });
-  fecha.start(50);
-  dono.manda({{"tipo", "comeca"}});
-  ASSERT_TRUE(roteiro::ate([&] { return encerrou == 1; }, 30000));
+  ASSERT_TRUE(comecaefecha(dono));
   EXPECT_EQ(p->frmjogo->dom->jogador[1]->nome, "dardo");
 }
 
@@ -637,14 +643,7 @@ TEST_F(Sala, EmDuplasEscolheOLugarDoParceiro) {
   ASSERT_TRUE(roteiro::ate([&] { return f->sala()->cliente().assento() == 3; }));
 
   // The match: the partner sits opposite, the seat is played from seat 3.
-  QTimer fecha;
-  QObject::connect(&fecha, &QTimer::timeout, [&] {
-    if (p->frmjogo->isVisible() && p->frmjogo->dom->jogador[1]->npedras > 0 && mplib::calado())
-      p->frmjogo->close();
-  });
-  fecha.start(50);
-  dono.manda({{"tipo", "comeca"}});
-  ASSERT_TRUE(roteiro::ate([&] { return encerrou == 1; }, 30000));
+  ASSERT_TRUE(comecaefecha(dono));
   EXPECT_EQ(p->frmjogo->dom->jogador[1]->nome, "dardo");
   EXPECT_EQ(p->frmjogo->dom->jogador[3]->nome, "bambu");
 }
