@@ -17,6 +17,7 @@
 
 #include "apoio.h"
 #include "cliente.h"
+#include "../apoio/certificado.h"
 #ifdef Q_OS_WIN
 #include "confiavel.h"
 #endif
@@ -343,12 +344,7 @@ struct certificado {
 #else
     crt = d.filePath("servidor.crt");
     key = d.filePath("servidor.key");
-    QProcess o;
-    o.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj",
-                        "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", key,
-                        "-out", crt});
-    EXPECT_TRUE(o.waitForFinished(30000));
-    EXPECT_EQ(o.exitCode(), 0) << o.readAllStandardError().toStdString();
+    EXPECT_EQ(apoio::autoassinado(crt, key), "");
 #endif
   }
 };

@@ -15,6 +15,7 @@
 
 #include "apoio.h"
 #include "cliente.h"
+#include "../apoio/certificado.h"
 
 namespace {
 
@@ -101,12 +102,8 @@ TEST_F(Hospedeiro, StartsARealServerAndKillsIt) {
 
 // The server's options reach it: a certificate makes it speak wss.
 TEST_F(Hospedeiro, PassesTheServersOwnOptions) {
-  QProcess o;
   const QString crt = d.filePath("s.crt"), key = d.filePath("s.key");
-  o.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj",
-                      "/CN=127.0.0.1", "-keyout", key, "-out", crt});
-  ASSERT_TRUE(o.waitForFinished(30000));
-  ASSERT_EQ(o.exitCode(), 0);
+  ASSERT_EQ(apoio::autoassinado(crt, key), "");
   teste::servidor srv({"--certificado", crt, "--chave", key});
   EXPECT_EQ(srv.url.scheme(), "wss");
 }

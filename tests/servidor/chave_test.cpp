@@ -7,21 +7,15 @@
 #include <gtest/gtest.h>
 
 #include "cliente.h"
+#include "../apoio/certificado.h"
 
 namespace {
-
-bool certificado(const QString& crt, const QString& key) {
-  QProcess o;
-  o.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj",
-                      "/CN=127.0.0.1", "-keyout", key, "-out", crt});
-  return o.waitForFinished(30000) && o.exitCode() == 0;
-}
 
 TEST(Programa, AKeyThatIsNotTheCertificatesIsRefused) {
   teste::aplicacao();
   QTemporaryDir d;
-  ASSERT_TRUE(certificado(d.filePath("um.crt"), d.filePath("um.key")));
-  ASSERT_TRUE(certificado(d.filePath("outro.crt"), d.filePath("outro.key")));
+  ASSERT_EQ(apoio::autoassinado(d.filePath("um.crt"), d.filePath("um.key")), "");
+  ASSERT_EQ(apoio::autoassinado(d.filePath("outro.crt"), d.filePath("outro.key")), "");
   QProcess p;
   p.start(QStringLiteral(ZUMBAR_SERVIDOR), {"--porta", "0", "--certificado", d.filePath("um.crt"),
                                             "--chave", d.filePath("outro.key")});

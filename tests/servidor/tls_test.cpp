@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "cliente.h"
+#include "../apoio/certificado.h"
 
 namespace {
 
@@ -62,12 +63,7 @@ TEST(Programa, SpeaksWssWithTheCertificateItIsGiven) {
   QTemporaryDir d;
   const QString crt = d.filePath("servidor.crt");
   const QString key = d.filePath("servidor.key");
-  QProcess o;
-  o.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj",
-                      "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", key,
-                      "-out", crt});
-  ASSERT_TRUE(o.waitForFinished(30000));
-  ASSERT_EQ(o.exitCode(), 0) << o.readAllStandardError().toStdString();
+  ASSERT_EQ(apoio::autoassinado(crt, key), "");
 
   QProcess p;
   const QString url = sobe(p, {"--certificado", crt, "--chave", key});
